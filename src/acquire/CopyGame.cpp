@@ -1,0 +1,67 @@
+#include "acquire/CopyGame.h"
+
+#include "catalogue/GameTable.h"
+#include "platform/Platform.h"
+
+namespace kx {
+
+namespace {
+
+std::size_t nameStart(std::string_view path, char separator) {
+    const std::string_view cuts = separator == '\\' ? std::string_view("\\:") : std::string_view("/");
+    const std::size_t last = path.find_last_of(cuts);
+    return last == std::string_view::npos ? 0 : last + 1;
+}
+
+} // namespace
+
+std::string fileNamePart(std::string_view path, char separator) {
+    return std::string(path.substr(nameStart(path, separator)));
+}
+
+std::string folderPart(std::string_view path, char separator) {
+    return std::string(path.substr(0, nameStart(path, separator)));
+}
+
+bool namesGameProgram(std::string_view chosenPath, int n, char separator) {
+    return fileNamePart(chosenPath, separator) == GameExe.at(n);
+}
+
+std::string needToChooseMessage(int n) { return "Нужно выбрать " + std::string(GameExe.at(n)); }
+
+int progressPercent(int i, int count) {
+    if (count <= 1)
+        return 0;
+    return static_cast<int>(static_cast<long long>(i) * 100 / (count - 1));
+}
+
+std::string progressCaption(int percent) {
+    return "-- Идёт копирование игры... -- (" + std::to_string(percent) + "%)";
+}
+
+void ensureGameFolder(const Layout& layout, int n) {
+    const std::string folder = layout.gameFolder(n);
+    if (!platform::folderExists(folder))
+        platform::createFolder(folder);
+}
+
+std::vector<std::string> listSourceFiles(const std::string& sourceFolder) {
+    return platform::listFiles(sourceFolder);
+}
+
+void copyGame(const std::string& sourceFolder, const std::vector<std::string>& files,
+              const Layout& layout, int n, const std::function<void(int percent)>& progress) {
+    const int count = static_cast<int>(files.size());
+    for (int i = 0; i < count; ++i) {
+        if (progress)
+            progress(progressPercent(i, count));
+        const std::string& name = files[static_cast<std::size_t>(i)];
+        const std::string source = sourceFolder + name;
+        const std::string target = layout.inGameFolder(n, name);
+        if (platform::sameFile(source, target))
+            continue;
+        platform::copyFile(source, target);
+    }
+}
+
+} // namespace kx

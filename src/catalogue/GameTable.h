@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+// The six games. Every table is indexed by the game number 1..GameCount; entry
+// 0 is unused, so GameDir[n] reads as the game's folder.
+namespace kx {
+
+inline constexpr int GameCount = 6;
+
+using GameTexts = std::array<std::string_view, GameCount + 1>;
+
+// Folder of each game below data/.
+inline constexpr GameTexts GameDir = {"", "KX1v", "KX2", "KX3", "KX4", "KX5", "KX6"};
+
+// The program that starts each game inside DOSBox; also its presence marker.
+inline constexpr GameTexts GameExe = {"",           "SCIDHUV.EXE", "START.COM", "SCIV.EXE",
+                                      "NEWSCIV.EXE", "SIERRA.EXE",  "SIERRA.EXE"};
+
+// Caption of each row's title; "&&" shows as one "&".
+inline constexpr GameTexts GameTitle = {"",         "KX1 VGA",  "KX2 EGA", "KX3 EGA (eng)",
+                                        "KX4 D&&K", "KX5 D&&K", "KX6"};
+
+// What follows GameExe[n] on the game's command line inside DOSBox.
+inline constexpr GameTexts GameRunArguments = {"", "", "", "", "", "", " -o resource.cfg"};
+
+constexpr bool isGameNumber(long long n) { return n >= 1 && n <= GameCount; }
+
+} // namespace kx

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The folder layout below the program folder. Every path is plain
+// concatenation of AppPath with literal pieces and the game table, with the
+// given separator and no normalisation, so Windows paths (backslashes) can be
+// formed and checked on any system.
+namespace kx {
+
+// AppPath from the executable's full path: the path cut after its last
+// separator (or, with the backslash separator, its last colon).
+std::string appPathFromExecutable(std::string_view executable, char separator);
+
+class Layout {
+public:
+    // appPath ends with the separator.
+    Layout(std::string appPath, char separator);
+
+    // The layout of the running program: AppPath from its own executable.
+    static Layout ofRunningProgram();
+
+    const std::string& AppPath() const { return m_appPath; }
+    char separator() const { return m_separator; }
+
+    std::string dataFolder() const;              // AppPath data\ .
+    std::string gameFolder(int n) const;         // AppPath data\<GameDir>
+    std::string presenceMarker(int n) const;     // game folder \<GameExe>
+    std::string interpreterConfig(int n) const;  // game folder \RESOURCE.CFG
+    std::string dosboxFolder() const;            // AppPath data\_dosbox\ .
+    std::string dosboxConfig(int n) const;       // DOSBox folder <GameDir>.conf
+    std::string startScript() const;             // DOSBox folder rungam.bat
+    // A file in the game folder of n.
+    std::string inGameFolder(int n, std::string_view name) const;
+
+private:
+    std::string m_appPath;
+    char m_separator;
+};
+
+} // namespace kx

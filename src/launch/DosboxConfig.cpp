@@ -1,0 +1,32 @@
+#include "launch/DosboxConfig.h"
+
+#include "catalogue/GameTable.h"
+#include "platform/Platform.h"
+
+namespace kx {
+
+namespace {
+constexpr std::string_view sectionLine = "[autoexec]";
+constexpr std::string_view commentLine = "# Lines below are written by KX Launcher before every start.";
+} // namespace
+
+std::string mountLine(const Layout& layout, int n) {
+    return "mount c \"" + platform::dosboxText(layout.gameFolder(n)) + "\"";
+}
+
+std::string runLine(int n) { return std::string(GameExe.at(n)) + std::string(GameRunArguments.at(n)); }
+
+void setLaunchLines(LineList& config, const Layout& layout, int n) {
+    if (config.indexOf(sectionLine) < 0) {
+        config.add(std::string(sectionLine));
+        config.add(std::string(commentLine));
+    } else {
+        for (int removal = 0; removal < 3; ++removal)
+            config.remove(config.indexOf(sectionLine) + 2);
+    }
+    config.add(mountLine(layout, n));
+    config.add("c:");
+    config.add(runLine(n));
+}
+
+} // namespace kx

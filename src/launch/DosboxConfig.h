@@ -1,0 +1,23 @@
+#pragma once
+
+#include "catalogue/Paths.h"
+#include "launch/LineList.h"
+
+#include <string>
+
+// The tail of a game's DOSBox configuration: "[autoexec]", a line the launcher
+// never touches, then the three launch lines.
+namespace kx {
+
+// "mount c " + the game folder between double-quotes, in DOSBox's code page.
+std::string mountLine(const Layout& layout, int n);
+// GameExe[n], and for game 6 " -o resource.cfg" after it.
+std::string runLine(int n);
+
+// Removes the three lines below the line after "[autoexec]" and adds the mount
+// line, "c:" and the run line at the end. A configuration without
+// "[autoexec]" gets that line, a comment line and the launch lines at its end.
+// Throws ListIndexError when fewer than four lines follow "[autoexec]".
+void setLaunchLines(LineList& config, const Layout& layout, int n);
+
+} // namespace kx

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The launcher's failures. Each family carries the exact text the user sees in
+// the error box; the box adds the closing period (see ui/ErrorBox).
+namespace kx {
+
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A text file cannot be opened for reading: "Cannot open file <path>".
+class FileOpenError : public Error {
+public:
+    explicit FileOpenError(const std::string& path) : Error("Cannot open file " + path) {}
+};
+
+// A text file cannot be created or replaced: "Cannot create file <path>".
+class FileCreateError : public Error {
+public:
+    explicit FileCreateError(const std::string& path) : Error("Cannot create file " + path) {}
+};
+
+// A write to a text file stopped short.
+class StreamWriteError : public Error {
+public:
+    StreamWriteError() : Error("Stream write error") {}
+};
+
+// A position outside a line list: "List index out of bounds (<index>)".
+class ListIndexError : public Error {
+public:
+    explicit ListIndexError(long long index)
+        : Error("List index out of bounds (" + std::to_string(index) + ")") {}
+};
+
+// A byte-wise file operation or a folder creation failed. The text follows the
+// system's error code: "File not found", "Invalid filename", "Too many open
+// files", "File access denied" or "I/O error <code>".
+class InOutError : public Error {
+public:
+    InOutError(int code, const std::string& text) : Error(text), m_code(code) {}
+    int code() const noexcept { return m_code; }
+
+private:
+    int m_code;
+};
+
+// Texts of InOutError for the Windows error codes 2, 3, 4, 5 and any other code.
+enum class IoFailure { FileNotFound, PathNotFound, TooManyOpenFiles, AccessDenied, Other };
+std::string ioFailureText(IoFailure kind, int code);
+
+} // namespace kx

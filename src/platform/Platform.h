@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The launcher's only view of the operating system. One implementation file per
+// system (PlatformPosix.cpp, PlatformWindows.cpp); no other file of the project
+// tests which system it runs on. Paths and texts are UTF-8.
+namespace kx::platform {
+
+// A native window that owns what the shell opens (HWND on Windows, unused elsewhere).
+using WindowHandle = std::uintptr_t;
+
+// The separator of this system's paths: '\\' on Windows, '/' elsewhere.
+char separator();
+
+// Full path of the running program's own executable file.
+std::string executablePath();
+
+// True when a file, not a folder, exists at path. A path that cannot be
+// examined counts as missing. Never throws.
+bool fileExists(const std::string& path) noexcept;
+
+// True when a folder, not a file, exists at path. Never throws.
+bool folderExists(const std::string& path) noexcept;
+
+// Creates one folder whose parent exists. Throws InOutError.
+void createFolder(const std::string& path);
+
+// Names, without their path, of the files directly in folder that are neither
+// hidden nor system files, sorted by name. Subfolders are left out. Throws InOutError.
+std::vector<std::string> listFiles(const std::string& folder);
+
+// True when both paths name one and the same existing file, by the file
+// system's own identity (not by the text of the paths). Never throws.
+bool sameFile(const std::string& a, const std::string& b) noexcept;
+
+// The whole content of a file, bytes as they are. Throws FileOpenError.
+std::string readTextFile(const std::string& path);
+
+// Replaces the file at path with bytes, or creates it. The bytes go to a
+// temporary file in the same folder, which is moved over the target only when
+// complete; on failure the target stays as it was and no temporary file is
+// left. Throws FileCreateError (cannot create or replace) or StreamWriteError
+// (a write stopped short).
+void writeTextFile(const std::string& path, std::string_view bytes);
+
+// Copies the bytes of source to target, replacing target. The copy has normal
+// attributes and fresh dates, and is written whole or not at all, like
+// writeTextFile. Throws InOutError with the text of the failed operation.
+void copyFile(const std::string& source, const std::string& target);
+
+// Suffix of the temporary files that writeTextFile and copyFile use.
+inline constexpr std::string_view temporarySuffix = ".kxtmp";
+
+// Text for DOSBox (its configuration) and for the command interpreter (the
+// start script), in the code page each of them reads.
+std::string dosboxText(std::string_view utf8);
+std::string batchText(std::string_view utf8);
+
+// Hands the start script to the system to run, with owner as the owner window.
+// On Windows the shell opens it with the command interpreter; elsewhere a small
+// runner does what the interpreter does with the script's two lines. Returns
+// without waiting; the result is not examined, so failures are silent.
+void openStartScript(const std::string& scriptPath, WindowHandle owner);
+
+// Replaces openStartScript, for tests that record the call instead of starting
+// an emulator. An empty function restores the real one.
+using StartScriptOpener = std::function<void(const std::string& scriptPath, WindowHandle owner)>;
+void setStartScriptOpener(StartScriptOpener opener);
+
+} // namespace kx::platform

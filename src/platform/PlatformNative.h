@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+// What each system's implementation file supplies behind the shared parts of
+// the platform interface.
+namespace kx::platform::native {
+
+void openStartScript(const std::string& scriptPath, WindowHandle owner);
+
+} // namespace kx::platform::native

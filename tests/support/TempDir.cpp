@@ -1,0 +1,46 @@
+#include "TempDir.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace kx::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir(std::string_view name) {
+    std::random_device random;
+    for (;;) {
+        m_path = fs::temp_directory_path() /
+                 (std::string(name) + "-" + std::to_string(random()) + "-" + std::to_string(random()));
+        if (fs::create_directory(m_path))
+            break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    // Read-only leftovers of a test must not keep the folder from going.
+    for (auto it = fs::recursive_directory_iterator(m_path, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(m_path, ignored);
+}
+
+std::string TempDir::withSeparator() const { return (m_path / "").string(); }
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeBytes(const fs::path& path, std::string_view bytes) {
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace kx::test
