@@ -1,0 +1,233 @@
+// A start of game 2 from end to end: the play command prepares the shipped
+// configuration, the start-script runner starts the real DOSBox in the DOSBox
+// folder, and DOSBox mounts the game folder as C: and runs the game's program,
+// here a tiny DOS program that leaves a file behind as its proof.
+
+#include "TempDir.h"
+#include "catalogue/Paths.h"
+#include "launch/PlayCommand.h"
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path shippedData = KX_SHIPPED_DATA_DIR;
+const fs::path installedDosbox = "/usr/bin/dosbox";
+
+// START.COM: creates DONE.TXT in the current folder of drive C:, writes
+// "KX2 OK" CR LF into it and exits (exit code 1 when the file cannot be made).
+// A .COM program is loaded at offset 100h of its segment, with DS = CS.
+// clang-format off
+const unsigned char startCom[] = {
+    0xB4, 0x3C,        // 100  mov  ah, 3Ch      ; create file
+    0x31, 0xC9,        // 102  xor  cx, cx       ;   normal attributes
+    0xBA, 0x25, 0x01,  // 104  mov  dx, 125h     ;   DS:DX -> "DONE.TXT", 0
+    0xCD, 0x21,        // 107  int  21h          ;   AX = handle, carry on failure
+    0x72, 0x15,        // 109  jc   120h
+    0x89, 0xC3,        // 10B  mov  bx, ax       ; BX = handle
+    0xB4, 0x40,        // 10D  mov  ah, 40h      ; write to file
+    0xB9, 0x08, 0x00,  // 10F  mov  cx, 8        ;   byte count
+    0xBA, 0x2E, 0x01,  // 112  mov  dx, 12Eh     ;   DS:DX -> the bytes
+    0xCD, 0x21,        // 115  int  21h
+    0xB4, 0x3E,        // 117  mov  ah, 3Eh      ; close file BX
+    0xCD, 0x21,        // 119  int  21h
+    0xB8, 0x00, 0x4C,  // 11B  mov  ax, 4C00h    ; exit with code 0
+    0xCD, 0x21,        // 11E  int  21h
+    0xB8, 0x01, 0x4C,  // 120  mov  ax, 4C01h    ; exit with code 1
+    0xCD, 0x21,        // 123  int  21h
+    'D', 'O', 'N', 'E', '.', 'T', 'X', 'T', 0x00,  // 125  db "DONE.TXT", 0
+    'K', 'X', '2', ' ', 'O', 'K', '\r', '\n',      // 12E  db "KX2 OK", 13, 10
+};
+// clang-format on
+const std::string doneText = "KX2 OK\r\n";
+
+// The DOSBox processes that run in one folder. The start-script runner leaves
+// DOSBox running on its own, so the test ends it: when asked, and in any case
+// on its way out, also after a failed assertion.
+class DosboxProcesses {
+public:
+    explicit DosboxProcesses(fs::path folder) : m_folder(fs::canonical(folder)) {}
+    ~DosboxProcesses() { endAll(); }
+    DosboxProcesses(const DosboxProcesses&) = delete;
+    DosboxProcesses& operator=(const DosboxProcesses&) = delete;
+
+    // Running processes whose program is dosbox and whose current folder is ours.
+    std::vector<pid_t> find() const {
+        std::vector<pid_t> found;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::error_code ignored;
+            const fs::path exe = fs::read_symlink(entry.path() / "exe", ignored);
+            if (ignored || exe.filename() != "dosbox")
+                continue;
+            const fs::path cwd = fs::read_symlink(entry.path() / "cwd", ignored);
+            if (!ignored && cwd == m_folder)
+                found.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+        return found;
+    }
+
+    // Ends every one of them, asking first and then forcing; the number ended.
+    std::size_t endAll() const {
+        const auto processes = find();
+        for (pid_t pid : processes) {
+            ::kill(pid, SIGTERM);
+            if (!waitForEnd(pid, 5s)) {
+                ::kill(pid, SIGKILL);
+                waitForEnd(pid, 5s);
+            }
+        }
+        return processes.size();
+    }
+
+private:
+    // Reaps the process when it has become our child (we are a subreaper),
+    // else watches /proc until it is gone or a zombie.
+    static bool ended(pid_t pid) {
+        int status = 0;
+        const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+        if (reaped == pid)
+            return true;
+        if (reaped == 0)
+            return false;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            return true;
+        const std::size_t paren = line.rfind(')');
+        return paren == std::string::npos || paren + 2 >= line.size() || line[paren + 2] == 'Z' ||
+               line[paren + 2] == 'X';
+    }
+
+    static bool waitForEnd(pid_t pid, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!ended(pid)) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    fs::path m_folder;
+};
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// Content of a file, or nothing while it does not exist.
+std::optional<std::string> contentOf(const fs::path& path) {
+    std::error_code error;
+    if (!fs::exists(path, error))
+        return std::nullopt;
+    return kx::test::readBytes(path);
+}
+
+struct ProgramFolder {
+    const char* testName;
+    const char* folderName;
+};
+
+void PrintTo(const ProgramFolder& folder, std::ostream* out) {
+    *out << '"' << folder.folderName << '"';
+}
+
+class PlayInDosbox : public ::testing::TestWithParam<ProgramFolder> {
+protected:
+    static void SetUpTestSuite() {
+        // DOSBox outlives the runner's middle process; as subreaper the test
+        // inherits it and can reap it once it is ended.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    }
+    static void TearDownTestSuite() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+};
+
+TEST_P(PlayInDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
+    ASSERT_TRUE(::access(installedDosbox.c_str(), X_OK) == 0)
+        << "DOSBox is not installed: " << installedDosbox
+        << " is missing. tools/install-deps.sh installs Debian's dosbox package.";
+
+    kx::test::TempDir temp("kx-e2e");
+    const fs::path program = temp.path() / GetParam().folderName;
+    fs::create_directory(program);
+    fs::copy(shippedData, program / "data", fs::copy_options::recursive);
+    kx::test::writeBytes(program / "data" / "KX2" / "START.COM",
+                         std::string(reinterpret_cast<const char*>(startCom), sizeof startCom));
+    const fs::path done = program / "data" / "KX2" / "DONE.TXT";
+
+    // Headless, and no settings of the user's own DOSBox.
+    fs::create_directories(temp.path() / "home");
+    const ScopedEnvironment home("HOME", (temp.path() / "home").string());
+    const ScopedEnvironment video("SDL_VIDEODRIVER", "dummy");
+    const ScopedEnvironment audio("SDL_AUDIODRIVER", "dummy");
+
+    const kx::Layout layout((program / "").string(), '/');
+    const auto preparation = kx::preparePlay(layout, 2);
+    ASSERT_FALSE(preparation.message) << *preparation.message;
+
+    const DosboxProcesses dosbox(layout.dosboxFolder());
+    const auto started = std::chrono::steady_clock::now();
+    kx::platform::openStartScript(preparation.startScript, 0);
+
+    const auto deadline = started + 60s;
+    while (contentOf(done) != doneText && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    ASSERT_EQ(contentOf(done).value_or("(no file)"), doneText)
+        << "after " << seconds << " s; DOSBox processes running in " << layout.dosboxFolder()
+        << ": " << dosbox.find().size();
+    EXPECT_EQ(dosbox.endAll(), 1u) << "DOSBox ran in the DOSBox folder once";
+    EXPECT_TRUE(dosbox.find().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramFolders, PlayInDosbox,
+                         ::testing::Values(ProgramFolder{"PlainFolder", "launcher"},
+                                           ProgramFolder{"BlanksAndAmpersand",
+                                                         "Program Files & Games"}),
+                         [](const auto& info) { return std::string(info.param.testName); });
+
+} // namespace
