@@ -11,7 +11,15 @@ constexpr std::string_view commentLine = "# Lines below are written by KX Launch
 } // namespace
 
 std::string mountLine(const Layout& layout, int n) {
-    return "mount c \"" + platform::dosboxText(layout.gameFolder(n)) + "\"";
+    // DOSBox expands %...% in its [autoexec] lines like a batch file; a doubled
+    // "%" keeps a folder name such as "50%off" as it is.
+    std::string folder;
+    for (char c : platform::dosboxText(layout.gameFolder(n))) {
+        if (c == '%')
+            folder += '%';
+        folder += c;
+    }
+    return "mount c \"" + folder + "\"";
 }
 
 std::string runLine(int n) { return std::string(GameExe.at(n)) + std::string(GameRunArguments.at(n)); }
