@@ -34,18 +34,22 @@ int findSoundDriverLine(const LineList& config) {
     return -1;
 }
 
+void setSoundDriverLine(LineList& config) {
+    const int line = findSoundDriverLine(config);
+    if (line < 0) {
+        config.add(std::string(SoundDriverReplacement));
+    } else {
+        config.remove(line);
+        config.insert(line, std::string(SoundDriverReplacement));
+    }
+}
+
 void adjustInterpreterConfig(const Layout& layout, int n) {
     LineList config;
     if (n == 1 || n == 4) {
         const std::string path = layout.interpreterConfig(n);
         config.loadFromFile(path);
-        const int line = findSoundDriverLine(config);
-        if (line < 0) {
-            config.add(std::string(SoundDriverReplacement));
-        } else {
-            config.remove(line);
-            config.insert(line, std::string(SoundDriverReplacement));
-        }
+        setSoundDriverLine(config);
         config.saveToFile(path);
     } else if (n == 6) {
         for (std::string_view line : Game6InterpreterText)

@@ -18,6 +18,10 @@ extern const std::array<std::string_view, 18> Game6InterpreterText;
 // "soundDrv", or -1.
 int findSoundDriverLine(const LineList& config);
 
+// The sound-driver line becomes SoundDriverReplacement, in place; a list
+// without one gets it as its last line.
+void setSoundDriverLine(LineList& config);
+
 // Games 1 and 4: the sound-driver line becomes SoundDriverReplacement (added
 // at the end when there is none). Game 6: the file gets Game6InterpreterText.
 // Games 2, 3, 5: nothing. Throws FileOpenError, FileCreateError,
