@@ -1,0 +1,136 @@
+#include "ProgramFolder.h"
+
+#include "platform/Platform.h"
+
+namespace kx::test {
+
+namespace fs = std::filesystem;
+
+const GameFacts gameFacts[7] = {{},
+                                {"KX1v", "SCIDHUV.EXE"},
+                                {"KX2", "START.COM"},
+                                {"KX3", "SCIV.EXE"},
+                                {"KX4", "NEWSCIV.EXE"},
+                                {"KX5", "SIERRA.EXE"},
+                                {"KX6", "SIERRA.EXE -o resource.cfg"}};
+
+namespace {
+const char* const startingProgram[7] = {
+    "", "SCIDHUV.EXE", "START.COM", "SCIV.EXE", "NEWSCIV.EXE", "SIERRA.EXE", "SIERRA.EXE"};
+} // namespace
+
+const std::string_view shippedConfigHead = "[sdl]\r\n"
+                                           "fullscreen=false\r\n"
+                                           "\r\n"
+                                           "[dosbox]\r\n"
+                                           "machine=svga_s3\r\n"
+                                           "memsize=16\r\n"
+                                           "\r\n"
+                                           "[autoexec]\r\n"
+                                           "# The launcher writes the lines below.\r\n";
+
+const std::string_view shippedConfig = "[sdl]\r\n"
+                                       "fullscreen=false\r\n"
+                                       "\r\n"
+                                       "[dosbox]\r\n"
+                                       "machine=svga_s3\r\n"
+                                       "memsize=16\r\n"
+                                       "\r\n"
+                                       "[autoexec]\r\n"
+                                       "# The launcher writes the lines below.\r\n"
+                                       "@echo off\r\n"
+                                       "rem mount the game here\r\n"
+                                       "rem and start it\r\n";
+
+const std::string_view installedInterpreterConfig = "videoDrv=VGA320.DRV\r\n"
+                                                    "soundDrv=ADL.DRV\r\n"
+                                                    "audioDrv=DACBLAST.DRV\r\n"
+                                                    "resMap=.\r\n";
+
+const std::string_view game6InterpreterConfig = " videoDrv  = VESA.DRV\r\n"
+                                                " soundDrv  = GENMIDI.DRV\r\n"
+                                                " audioDrv  = DACBLAST.DRV\r\n"
+                                                " joyDrv    = NO\r\n"
+                                                " mouseDrv  = NONE\r\n"
+                                                " memoryDrv = NONE\r\n"
+                                                " minMemory = 1600k\r\n"
+                                                " brightness= 0\r\n"
+                                                " language  = 1\r\n"
+                                                " minCPU    = 386\r\n"
+                                                " CD        = NO\r\n"
+                                                " \r\n"
+                                                " resMap=\\\r\n"
+                                                " resAUD=\\\r\n"
+                                                " resSFX=\\\r\n"
+                                                " patchDir=\\\r\n"
+                                                " movieDir=\\MOVIES\r\n"
+                                                " robot=\\ROBOTS\r\n";
+
+ProgramFolder::ProgramFolder() {
+    fs::create_directories(dosboxFolder());
+}
+
+Layout ProgramFolder::layout() const {
+    return Layout(m_dir.withSeparator(), platform::separator());
+}
+
+fs::path ProgramFolder::config(int n) const {
+    return dosboxFolder() / (std::string(gameFacts[n].dir) + ".conf");
+}
+
+fs::path ProgramFolder::gameFolder(int n) const {
+    return root() / "data" / gameFacts[n].dir;
+}
+
+void ProgramFolder::install(int n) {
+    writeBytes(gameFolder(n) / startingProgram[n], "MZ");
+    writeBytes(interpreterConfig(n), installedInterpreterConfig);
+    writeBytes(config(n), shippedConfig);
+}
+
+void ProgramFolder::installAll() {
+    for (int n = 1; n <= 6; ++n)
+        install(n);
+}
+
+std::string ProgramFolder::configAfterStart(int n) const {
+    return std::string(shippedConfigHead) + "mount c \"" + gameFolder(n).string() + "\"\r\nc:\r\n" +
+           gameFacts[n].runLine + "\r\n";
+}
+
+std::string ProgramFolder::startScriptFor(int n) const {
+    // The temporary folder holds no "%" to double.
+    const std::string cd = platform::separator() == '\\'
+                               ? "cd /d \"" + dosboxFolder().string() + "\\\""
+                               : "cd \"" + dosboxFolder().string() + "/\"";
+    return cd + "\r\ndosbox -conf " + gameFacts[n].dir + ".conf\r\n";
+}
+
+std::string ProgramFolder::interpreterConfigAfterStart(int n) const {
+    switch (n) {
+    case 1:
+    case 4:
+        return "videoDrv=VGA320.DRV\r\n"
+               "soundDrv=SNDBLAST.DRV\r\n"
+               "audioDrv=DACBLAST.DRV\r\n"
+               "resMap=.\r\n";
+    case 6:
+        return std::string(game6InterpreterConfig);
+    default:
+        return std::string(installedInterpreterConfig);
+    }
+}
+
+std::map<std::string, std::string> ProgramFolder::snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root())) {
+        const std::string name = fs::relative(entry.path(), root()).generic_string();
+        if (entry.is_directory())
+            files[name + "/"] = "";
+        else
+            files[name] = readBytes(entry.path());
+    }
+    return files;
+}
+
+} // namespace kx::test

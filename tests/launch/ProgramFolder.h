@@ -1,0 +1,70 @@
+#pragma once
+
+#include "catalogue/Paths.h"
+
+#include "TempDir.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+// A real program folder in a temporary place, with the data tree the launch
+// reads and writes, and a picture of every file in it for before/after checks.
+namespace kx::test {
+
+// What the launcher must write for each game, as the tests expect it.
+struct GameFacts {
+    const char* dir;     // folder below data/
+    const char* runLine; // last line of the configuration after a start
+};
+extern const GameFacts gameFacts[7]; // indexed 1..6
+
+// A DOSBox configuration in the shape the launcher requires: "[autoexec]" is
+// the last section, a comment below it, then three lines that belong to the
+// launcher (here, placeholders as shipped).
+extern const std::string_view shippedConfigHead; // up to and including the comment line
+extern const std::string_view shippedConfig;     // head + three placeholder lines
+
+class ProgramFolder {
+public:
+    ProgramFolder();
+
+    const std::filesystem::path& root() const { return m_dir.path(); }
+    // The layout the launcher works with: AppPath is root() with a trailing
+    // separator, the system's own.
+    Layout layout() const;
+
+    std::filesystem::path dosboxFolder() const { return root() / "data" / "_dosbox"; }
+    std::filesystem::path config(int n) const;
+    std::filesystem::path startScript() const { return dosboxFolder() / "rungam.bat"; }
+    std::filesystem::path gameFolder(int n) const;
+    std::filesystem::path interpreterConfig(int n) const { return gameFolder(n) / "RESOURCE.CFG"; }
+
+    // The game's folder with a starting program and an interpreter
+    // configuration, and its DOSBox configuration as shipped.
+    void install(int n);
+    // Every game installed.
+    void installAll();
+
+    // The configuration after a start from the shipped one.
+    std::string configAfterStart(int n) const;
+    // The start script for game n, in this system's form.
+    std::string startScriptFor(int n) const;
+    // The interpreter configuration after a start from the installed one.
+    std::string interpreterConfigAfterStart(int n) const;
+
+    // Every file and folder below root(): the relative path ("/" after a
+    // folder) and, for a file, its bytes.
+    std::map<std::string, std::string> snapshot() const;
+
+private:
+    TempDir m_dir{"kx-program"};
+};
+
+// The interpreter configuration that install() puts into every game folder.
+extern const std::string_view installedInterpreterConfig;
+// The interpreter configuration of game 6, 302 bytes.
+extern const std::string_view game6InterpreterConfig;
+
+} // namespace kx::test

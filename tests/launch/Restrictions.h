@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Errors.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+// Ways to make a step of the launcher fail the way users meet it: a file that
+// is read-only or unreadable, a folder closed to new files, a full disk. One
+// implementation file per system, like the platform layer.
+namespace kx::test {
+
+// "" when action returned, otherwise the text of the kx::Error it threw.
+inline std::string errorTextOf(const std::function<void()>& action) {
+    try {
+        action();
+        return "";
+    } catch (const Error& e) {
+        return e.what();
+    }
+}
+
+// errorTextOf(action), run with an ordinary user's rights on folder and
+// everything below it. The tests also run as root (CI does), and root ignores
+// permission bits: then folder is handed to the user "nobody" and the action
+// runs in a child process that has given up root's rights. Nothing when the
+// rights cannot be given up here; the caller skips.
+std::optional<std::string> errorTextAsOrdinaryUser(const std::filesystem::path& folder,
+                                                   const std::function<void()>& action);
+
+// Whether permission bits can make a file unreadable or close a folder to new
+// files. Windows has only the read-only attribute of a file.
+bool accessBitsHold();
+
+// errorTextOf(action) while every write stops short after a few bytes, as on a
+// full disk. Nothing where this cannot be arranged.
+std::optional<std::string> errorTextWithFullDisk(const std::function<void()>& action);
+
+} // namespace kx::test
