@@ -75,12 +75,17 @@ InOutError ioError(int error, const std::string& path) {
     return InOutError(error, ioFailureText(kind, error));
 }
 
-// A file at path that may not be replaced: it exists and is not writable for us.
-// Moving a new file over it would succeed on POSIX, so it is checked first.
+// A file at path that may not be replaced: it exists and is read-only, or not
+// writable for us. Moving a new file over it would succeed on POSIX, so it is
+// checked first. Read-only is a mode without any write permission (what Windows
+// calls the read-only attribute); it holds for root too, whom access() lets
+// write anything that is not immutable.
 bool isWriteProtected(const std::string& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
+    if (::stat(path.c_str(), &st) != 0)
         return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return true;
     return ::access(path.c_str(), W_OK) != 0 && errno != ENOENT;
 }
 
@@ -99,6 +104,40 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 int openTemporary(const std::string& temporary) {
     return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+// A new file in folder that has no name until nameUnnamed gives it one, so
+// that a copy cut short, even by a crash, leaves nothing behind. -1 with errno
+// EOPNOTSUPP where the system or the file system has no such files.
+int openUnnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+    static const bool nameable = ::access("/proc/self/fd", X_OK) == 0;
+    if (nameable) {
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return fd;
+    }
+#else
+    (void)folder;
+#endif
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+// Gives the unnamed file of fd the name path, which must not exist yet.
+bool nameUnnamed(int fd, const std::string& path) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Closes the complete temporary file and moves it over target. On failure it
+// is removed and target stays as it was.
+void moveOver(Descriptor& out, const std::string& temporary, const std::string& target) {
+    if (!out.close() || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw ioError(error, target);
+    }
 }
 
 // Copies the rest of in to out; false with errno set when a read or write fails.
@@ -158,18 +197,23 @@ void createFolder(const std::string& path) {
 }
 
 std::vector<std::string> listFiles(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        throw ioError(errno, folder);
-    std::vector<std::string> names;
     std::string prefix = folder;
     if (prefix.empty() || prefix.back() != '/')
         prefix += '/';
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        throw ioError(errno, prefix); // a missing folder is a folder of the path
+    std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
         if (name.empty() || name.front() == '.')
             continue; // hidden, and the folder's own entries
-        if (fileExists(prefix + name))
+        // The entry's type spares a look at the file, except for links and
+        // file systems that do not tell it.
+        const bool file = entry->d_type == DT_REG ||
+                          ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
+                           fileExists(prefix + name));
+        if (file)
             names.push_back(std::move(name));
     }
     ::closedir(dir);
@@ -179,7 +223,9 @@ std::vector<std::string> listFiles(const std::string& folder) {
 
 bool sameFile(const std::string& a, const std::string& b) noexcept {
     struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+    // b first: a copy asks this of a target that mostly does not exist yet,
+    // and then a need not be examined at all.
+    return ::stat(b.c_str(), &sb) == 0 && ::stat(a.c_str(), &sa) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
@@ -225,28 +271,51 @@ void copyFile(const std::string& source, const std::string& target) {
     Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         throw ioError(errno, source);
+    const std::string temporary = target + std::string(temporarySuffix);
+
+    // The copy is written to an unnamed file, which is named target when
+    // complete: directly when there is no file of that name yet (the common
+    // case, and the cheap one), through the temporary name otherwise.
+    Descriptor unnamed(openUnnamed(parentOf(target)));
+    if (unnamed.get() >= 0) {
+        if (!copyBytes(in.get(), unnamed.get()))
+            throw ioError(errno, target);
+        if (nameUnnamed(unnamed.get(), target)) {
+            if (!unnamed.close()) {
+                const int error = errno;
+                ::unlink(target.c_str());
+                throw ioError(error, target);
+            }
+            return;
+        }
+        if (errno != EEXIST)
+            throw ioError(errno, target);
+        if (isWriteProtected(target))
+            throw ioError(EACCES, target);
+        ::unlink(temporary.c_str());
+        if (!nameUnnamed(unnamed.get(), temporary))
+            throw ioError(errno, target);
+        moveOver(unnamed, temporary, target);
+        return;
+    }
+    if (errno != EOPNOTSUPP)
+        throw ioError(errno, target);
+
+    // Elsewhere a named temporary file.
     if (isWriteProtected(target))
         throw ioError(EACCES, target);
-    const std::string temporary = target + std::string(temporarySuffix);
     Descriptor out(openTemporary(temporary));
     if (out.get() < 0)
         throw ioError(errno, target);
     if (!copyBytes(in.get(), out.get())) {
-        int error = errno;
+        const int error = errno;
         ::unlink(temporary.c_str());
         throw ioError(error, target);
     }
-    if (!out.close()) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        throw ioError(error, target);
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        throw ioError(error, target);
-    }
+    moveOver(out, temporary, target);
 }
+
+void deleteFile(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
 std::string dosboxText(std::string_view utf8) { return std::string(utf8); }
 std::string batchText(std::string_view utf8) { return std::string(utf8); }

@@ -1,0 +1,469 @@
+// The file operations of the POSIX platform layer on real files: the tests of
+// existence, reading and writing whole text files, and the error texts of
+// byte-wise copying, each failure brought about for real.
+
+#include "platform/Errors.h"
+#include "platform/Platform.h"
+
+#include "ChildProcess.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace kx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readBytes;
+using test::writeBytes;
+
+constexpr auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+// A folder that can be listed and entered but not written.
+constexpr auto notWritable =
+    readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+// Where a case runs: in the test program, or in a child changed for it.
+enum class Context { Plain, Unprivileged, NoDescriptorFree, OneDescriptorFree, SmallFileLimit };
+
+// How a copy is written: to an unnamed file where the file system has them,
+// or, where it has none, to a file with the temporary name.
+enum class Writing { Unnamed, NamedTemporary };
+
+bool prepare(Context context) {
+    switch (context) {
+    case Context::Plain:
+        return true;
+    case Context::Unprivileged:
+        return test::becomeUnprivileged();
+    case Context::NoDescriptorFree:
+        return test::useUpDescriptors(0);
+    case Context::OneDescriptorFree:
+        return test::useUpDescriptors(1);
+    case Context::SmallFileLimit:
+        return test::limitFileSize(1000);
+    }
+    return false;
+}
+
+// Runs body in its context and returns what it returned.
+std::string runIn(Context context, const std::function<std::string()>& body,
+                  Writing writing = Writing::Unnamed) {
+    if (context == Context::Plain && writing == Writing::Unnamed)
+        return body();
+    return test::inChild([&]() -> std::string {
+        if (!prepare(context))
+            return "(context not prepared)";
+        if (writing == Writing::NamedTemporary && !test::refuseUnnamedFiles())
+            return "(unnamed files not refused)";
+        return body();
+    });
+}
+
+std::string writingName(Writing writing) {
+    return writing == Writing::Unnamed ? "" : "_NamedTemporary";
+}
+
+// The temporary files left anywhere below folder.
+std::vector<std::string> leftovers(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().string().find(".kxtmp") != std::string::npos)
+            found.push_back(entry.path().string());
+    return found;
+}
+
+std::string bytesWithEveryLineEnd() {
+    return std::string("a\r\nb\rc\n\n\r\0\xff\xe9 end", 17);
+}
+
+TEST(Exists, TellsFilesFromFolders) {
+    test::TempDir tmp;
+    writeBytes(tmp.path() / "SCIV.EXE", "program");
+    fs::create_directory(tmp.path() / "KX3");
+    fs::create_symlink(tmp.path() / "gone", tmp.path() / "dangling");
+    struct Case {
+        std::string path;
+        bool file;
+        bool folder;
+    };
+    const std::string dir = tmp.path().string();
+    const Case cases[] = {
+        {dir + "/SCIV.EXE", true, false},
+        {dir + "/KX3", false, true},
+        {dir + "/KX3/", false, true},
+        {dir + "/KX3/./", false, true},
+        {dir + "/missing", false, false},
+        {dir + "/dangling", false, false},
+        {dir + "/SCIV.EXE/", false, false},
+        {dir + "/SCIV.EXE/inner", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::fileExists(c.path), c.file) << c.path;
+        EXPECT_EQ(platform::folderExists(c.path), c.folder) << c.path;
+    }
+}
+
+TEST(Exists, APathThatCannotBeExaminedCountsAsMissing) {
+    test::TempDir tmp;
+    writeBytes(tmp.path() / "locked" / "SCIV.EXE", "program");
+    fs::create_directory(tmp.path() / "locked" / "KX3");
+    fs::permissions(tmp.path() / "locked", fs::perms::none);
+    const std::string locked = (tmp.path() / "locked").string();
+
+    EXPECT_EQ(runIn(Context::Unprivileged,
+                    [&] {
+                        return std::to_string(platform::fileExists(locked + "/SCIV.EXE")) +
+                               std::to_string(platform::folderExists(locked + "/KX3"));
+                    }),
+              "00");
+}
+
+TEST(ReadTextFile, GivesTheBytesAsTheyAre) {
+    test::TempDir tmp;
+    writeBytes(tmp.path() / "RESOURCE.CFG", bytesWithEveryLineEnd());
+    writeBytes(tmp.path() / "empty.conf", "");
+    EXPECT_EQ(platform::readTextFile((tmp.path() / "RESOURCE.CFG").string()),
+              bytesWithEveryLineEnd());
+    EXPECT_EQ(platform::readTextFile((tmp.path() / "empty.conf").string()), "");
+}
+
+TEST(ReadTextFile, NamesTheFileItCannotOpen) {
+    test::TempDir tmp;
+    writeBytes(tmp.path() / "KX1v.conf", "[autoexec]");
+    writeBytes(tmp.path() / "secret.conf", "[autoexec]");
+    fs::permissions(tmp.path() / "secret.conf", fs::perms::none);
+    fs::create_directory(tmp.path() / "folder.conf");
+    struct Case {
+        std::string path;
+        Context context;
+    };
+    const std::string dir = tmp.path().string();
+    const Case cases[] = {
+        {dir + "/missing.conf", Context::Plain},       {dir + "/missing/KX1v.conf", Context::Plain},
+        {dir + "/folder.conf", Context::Plain},        {dir + "/KX1v.conf/inner", Context::Plain},
+        {dir + "/secret.conf", Context::Unprivileged},
+    };
+    for (const auto& c : cases) {
+        const std::string outcome = runIn(c.context, [&]() -> std::string {
+            try {
+                platform::readTextFile(c.path);
+            } catch (const FileOpenError& e) {
+                return e.what();
+            }
+            return "(no error)";
+        });
+        EXPECT_EQ(outcome, "Cannot open file " + c.path);
+    }
+}
+
+TEST(WriteTextFile, ReplacesTheWholeFile) {
+    test::TempDir tmp;
+    const fs::path target = tmp.path() / "KX1v.conf";
+    const std::string big(5 * 1024 * 1024 + 3, 'z');
+
+    platform::writeTextFile(target.string(), big);
+    EXPECT_EQ(readBytes(target), big);
+    platform::writeTextFile(target.string(), bytesWithEveryLineEnd());
+    EXPECT_EQ(readBytes(target), bytesWithEveryLineEnd());
+    platform::writeTextFile(target.string(), "");
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(readBytes(target), "");
+    EXPECT_TRUE(leftovers(tmp.path()).empty());
+}
+
+// A file that cannot be written keeps its old content, and nothing else is
+// left in its folder.
+struct WriteFailure {
+    const char* name;
+    // Lays out the case in dir and returns the file to write.
+    std::function<fs::path(const fs::path& dir)> prepare;
+    Context context;
+    bool createError;                // "Cannot create file <path>", else "Stream write error"
+    const char* immutable = nullptr; // made immutable below dir, if any
+};
+void PrintTo(const WriteFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteTextFileFailure : public ::testing::TestWithParam<WriteFailure> {};
+
+TEST_P(WriteTextFileFailure, KeepsTheOldFileAndLeavesNoTemporaryFile) {
+    test::TempDir tmp;
+    const fs::path target = GetParam().prepare(tmp.path());
+    const bool existed = fs::is_regular_file(target);
+    const std::string before = readBytes(target);
+    test::ImmutableFlag flag;
+    std::string whyNot;
+    if (GetParam().immutable && !flag.set(tmp.path() / GetParam().immutable, whyNot))
+        GTEST_SKIP() << whyNot;
+
+    const std::string outcome = runIn(GetParam().context, [&]() -> std::string {
+        try {
+            platform::writeTextFile(target.string(), std::string(4000, 'n'));
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "(no error)";
+    });
+    flag.clear();
+
+    EXPECT_EQ(outcome, GetParam().createError ? "Cannot create file " + target.string()
+                                              : std::string("Stream write error"));
+    EXPECT_EQ(fs::is_regular_file(target), existed);
+    EXPECT_EQ(readBytes(target), before);
+    EXPECT_EQ(leftovers(tmp.path()), std::vector<std::string>{});
+}
+
+fs::path oldConfig(const fs::path& dir) {
+    writeBytes(dir / "_dosbox" / "KX1v.conf", "old\r\n");
+    return dir / "_dosbox" / "KX1v.conf";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteTextFileFailure,
+    ::testing::Values(
+        WriteFailure{"ReadOnlyFile",
+                     [](const fs::path& dir) {
+                         const fs::path target = oldConfig(dir);
+                         fs::permissions(target, readOnly);
+                         return target;
+                     },
+                     Context::Plain, true},
+        WriteFailure{"ImmutableFile", oldConfig, Context::Plain, true, "_dosbox/KX1v.conf"},
+        WriteFailure{"ImmutableFolder", oldConfig, Context::Plain, true, "_dosbox"},
+        WriteFailure{"FolderNotWritable",
+                     [](const fs::path& dir) {
+                         const fs::path target = oldConfig(dir);
+                         fs::permissions(dir / "_dosbox", notWritable);
+                         fs::permissions(target, fs::perms::all);
+                         return target;
+                     },
+                     Context::Unprivileged, true},
+        WriteFailure{"AFolderOfThatName",
+                     [](const fs::path& dir) {
+                         fs::create_directories(dir / "_dosbox" / "KX1v.conf");
+                         return dir / "_dosbox" / "KX1v.conf";
+                     },
+                     Context::Plain, true},
+        WriteFailure{"MissingFolder",
+                     [](const fs::path& dir) { return dir / "_dosbox" / "KX1v.conf"; },
+                     Context::Plain, true},
+        WriteFailure{"WriteStopsShort", oldConfig, Context::SmallFileLimit, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The error of a failed byte-wise copy follows the system's error, and no
+// temporary file is left behind.
+struct CopyFailure {
+    const char* name;
+    // Lays out the case in dir: the source and the target of the copy.
+    std::function<std::pair<fs::path, fs::path>(const fs::path& dir)> prepare;
+    Context context;
+    const char* text;
+    int code;
+    const char* immutable = nullptr; // made immutable below dir, if any
+};
+void PrintTo(const CopyFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CopyFileFailure : public ::testing::TestWithParam<std::tuple<CopyFailure, Writing>> {};
+
+TEST_P(CopyFileFailure, GivesTheTextOfTheSystemsError) {
+    const auto& [row, writing] = GetParam();
+    test::TempDir tmp;
+    const auto [source, target] = row.prepare(tmp.path());
+    const bool existed = fs::is_regular_file(target);
+    const std::string before = readBytes(target);
+    test::ImmutableFlag flag;
+    std::string whyNot;
+    if (row.immutable && !flag.set(tmp.path() / row.immutable, whyNot))
+        GTEST_SKIP() << whyNot;
+
+    const std::string outcome = runIn(
+        row.context,
+        [&]() -> std::string {
+            try {
+                platform::copyFile(source.string(), target.string());
+            } catch (const InOutError& e) {
+                return std::string(e.what()) + " (" + std::to_string(e.code()) + ")";
+            }
+            return "(no error)";
+        },
+        writing);
+    flag.clear();
+
+    EXPECT_EQ(outcome, std::string(row.text) + " (" + std::to_string(row.code) + ")");
+    EXPECT_EQ(fs::is_regular_file(target), existed);
+    EXPECT_EQ(readBytes(target), before);
+    EXPECT_EQ(leftovers(tmp.path()), std::vector<std::string>{});
+}
+
+// A source file with content and a game folder that holds an older copy.
+std::pair<fs::path, fs::path> gameCopy(const fs::path& dir) {
+    writeBytes(dir / "source" / "SCIV.EXE", std::string(3000, 's'));
+    writeBytes(dir / "KX3" / "SCIV.EXE", "old");
+    return {dir / "source" / "SCIV.EXE", dir / "KX3" / "SCIV.EXE"};
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyFileFailure,
+                         ::testing::Combine(
+                             ::testing::Values(CopyFailure{"SourceFileMissing",
+                                                           [](const fs::path& dir) {
+                                                               auto paths = gameCopy(dir);
+                                                               fs::remove(paths.first);
+                                                               return paths;
+                                                           },
+                                                           Context::Plain, "File not found",
+                                                           ENOENT},
+                                               CopyFailure{"SourceFolderMissing",
+                                                           [](const fs::path& dir) {
+                                                               auto paths = gameCopy(dir);
+                                                               fs::remove_all(dir / "source");
+                                                               return paths;
+                                                           },
+                                                           Context::Plain, "Invalid filename",
+                                                           ENOENT},
+                                               CopyFailure{"GameFolderMissing",
+                                                           [](const fs::path& dir) {
+                                                               auto paths = gameCopy(dir);
+                                                               fs::remove_all(dir / "KX3");
+                                                               return paths;
+                                                           },
+                                                           Context::Plain, "Invalid filename",
+                                                           ENOENT},
+                                               CopyFailure{
+                                                   "SourcePathThroughAFile",
+                                                   [](const fs::path& dir) {
+                                                       auto paths = gameCopy(dir);
+                                                       return std::pair(paths.first / "inner",
+                                                                        paths.second);
+                                                   },
+                                                   Context::Plain, "Invalid filename", ENOTDIR},
+                                               CopyFailure{
+                                                   "TargetPathThroughAFile",
+                                                   [](const fs::path& dir) {
+                                                       auto paths = gameCopy(dir);
+                                                       return std::pair(paths.first,
+                                                                        paths.second / "inner");
+                                                   },
+                                                   Context::Plain, "Invalid filename", ENOTDIR},
+                                               CopyFailure{"SourceUnreadable",
+                                                           [](const fs::path& dir) {
+                                                               auto paths = gameCopy(dir);
+                                                               fs::permissions(paths.first,
+                                                                               fs::perms::none);
+                                                               return paths;
+                                                           },
+                                                           Context::Unprivileged,
+                                                           "File access denied", EACCES},
+                                               CopyFailure{"GameFolderNotWritable",
+                                                           [](const fs::path& dir) {
+                                                               auto paths = gameCopy(dir);
+                                                               fs::permissions(paths.second,
+                                                                               fs::perms::all);
+                                                               fs::permissions(dir / "KX3",
+                                                                               notWritable);
+                                                               return paths;
+                                                           },
+                                                           Context::Unprivileged,
+                                                           "File access denied", EACCES},
+                                               // Read-only by its mode, which root may write: still
+                                               // refused.
+                                               CopyFailure{"ReadOnlyTarget",
+                                                           [](const fs::path& dir) {
+                                                               auto paths = gameCopy(dir);
+                                                               fs::permissions(paths.second,
+                                                                               readOnly);
+                                                               return paths;
+                                                           },
+                                                           Context::Plain, "File access denied",
+                                                           EACCES},
+                                               CopyFailure{"ImmutableTarget", gameCopy,
+                                                           Context::Plain, "File access denied",
+                                                           EACCES, "KX3/SCIV.EXE"},
+                                               CopyFailure{"ImmutableGameFolder", gameCopy,
+                                                           Context::Plain, "File access denied",
+                                                           EPERM, "KX3"},
+                                               CopyFailure{"NoDescriptorForTheSource", gameCopy,
+                                                           Context::NoDescriptorFree,
+                                                           "Too many open files", EMFILE},
+                                               CopyFailure{"NoDescriptorForTheTarget", gameCopy,
+                                                           Context::OneDescriptorFree,
+                                                           "Too many open files", EMFILE},
+                                               CopyFailure{"TargetIsAFolder",
+                                                           [](const fs::path& dir) {
+                                                               auto paths = gameCopy(dir);
+                                                               fs::remove(paths.second);
+                                                               fs::create_directory(paths.second);
+                                                               return paths;
+                                                           },
+                                                           Context::Plain, "I/O error 21", EISDIR},
+                                               CopyFailure{"SourceIsAFolder",
+                                                           [](const fs::path& dir) {
+                                                               auto paths = gameCopy(dir);
+                                                               return std::pair(dir / "source",
+                                                                                paths.second);
+                                                           },
+                                                           Context::Plain, "I/O error 21", EISDIR},
+                                               CopyFailure{"TargetTooLarge", gameCopy,
+                                                           Context::SmallFileLimit, "I/O error 27",
+                                                           EFBIG}),
+                             ::testing::Values(Writing::Unnamed, Writing::NamedTemporary)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name +
+                                    writingName(std::get<1>(info.param));
+                         });
+
+class CopyFile : public ::testing::TestWithParam<Writing> {};
+
+TEST_P(CopyFile, GivesAWholeFreshCopyAndReplacesAnOldOne) {
+    test::TempDir tmp;
+    const std::string big(7 * 1024 * 1024 + 5, 'b');
+    writeBytes(tmp.path() / "source" / "SCIV.EXE", big);
+    writeBytes(tmp.path() / "source" / "EMPTY", "");
+    writeBytes(tmp.path() / "KX3" / "SCIV.EXE", "an old copy that is longer than nothing");
+    writeBytes(tmp.path() / "KX3" / "EMPTY", "not empty before");
+    writeBytes(tmp.path() / "source" / "NEW.DAT", "new");
+    const auto copy = [&](const char* name) {
+        platform::copyFile((tmp.path() / "source" / name).string(),
+                           (tmp.path() / "KX3" / name).string());
+    };
+
+    EXPECT_EQ(runIn(
+                  Context::Plain,
+                  [&]() -> std::string {
+                      try {
+                          for (const char* name : {"SCIV.EXE", "EMPTY", "NEW.DAT"})
+                              copy(name);
+                      } catch (const Error& e) {
+                          return e.what();
+                      }
+                      return "(no error)";
+                  },
+                  GetParam()),
+              "(no error)");
+
+    EXPECT_EQ(readBytes(tmp.path() / "KX3" / "SCIV.EXE"), big);
+    EXPECT_TRUE(fs::is_regular_file(tmp.path() / "KX3" / "EMPTY"));
+    EXPECT_EQ(readBytes(tmp.path() / "KX3" / "EMPTY"), "");
+    EXPECT_EQ(readBytes(tmp.path() / "KX3" / "NEW.DAT"), "new");
+    EXPECT_EQ(leftovers(tmp.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CopyFile,
+                         ::testing::Values(Writing::Unnamed, Writing::NamedTemporary),
+                         [](const auto& info) {
+                             return info.param == Writing::Unnamed ? std::string("Unnamed")
+                                                                   : std::string("NamedTemporary");
+                         });
+
+} // namespace
+} // namespace kx

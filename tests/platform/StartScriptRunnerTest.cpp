@@ -1,0 +1,260 @@
+// The start script on POSIX: how its two lines are read, and the runner that
+// starts the program they name, detached, from the folder they name.
+
+#include "platform/StartScriptRunner.h"
+#include "catalogue/Paths.h"
+#include "launch/StartScript.h"
+#include "platform/Platform.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace kx {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::parseStartScript;
+using platform::StartScriptCommand;
+
+TEST(ParseStartScript, ReadsTheFolderTheProgramAndItsArguments) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string folder;
+        std::vector<std::string> words; // the program, then its arguments
+    };
+    const Case cases[] = {
+        {"written on Linux",
+         "cd \"/home/kx/My Games & Co (1) 100%/data/_dosbox/\"\r\ndosbox -conf KX1v.conf\r\n",
+         "/home/kx/My Games & Co (1) 100%/data/_dosbox/",
+         {"dosbox", "-conf", "KX1v.conf"}},
+        {"written on Windows",
+         "cd /d \"C:\\Program Files (x86)\\KX & Co\\data\\_dosbox\\\"\r\ndosbox -conf KX6.conf\r\n",
+         "C:\\Program Files (x86)\\KX & Co\\data\\_dosbox\\",
+         {"dosbox", "-conf", "KX6.conf"}},
+        {"bare folder, line feeds, no last line end",
+         "cd /srv/kx/data/_dosbox/\ndosbox -conf KX2.conf",
+         "/srv/kx/data/_dosbox/",
+         {"dosbox", "-conf", "KX2.conf"}},
+        {"bare folder with blanks",
+         "cd /srv/my games/data/_dosbox/\r\ndosbox -conf KX3.conf\r\n",
+         "/srv/my games/data/_dosbox/",
+         {"dosbox", "-conf", "KX3.conf"}},
+        {"bare Windows folder",
+         "cd /d D:\\KX\\data\\_dosbox\\\r\ndosbox -conf KX4.conf\r\n",
+         "D:\\KX\\data\\_dosbox\\",
+         {"dosbox", "-conf", "KX4.conf"}},
+        {"blanks between the words",
+         "cd \"/kx/\"\r\n  dosbox   -conf  KX5.conf  \r\n",
+         "/kx/",
+         {"dosbox", "-conf", "KX5.conf"}},
+        {"a program alone", "cd \"/kx/\"\r\ndosbox\r\n", "/kx/", {"dosbox"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto command = parseStartScript(c.text);
+        ASSERT_TRUE(command.has_value());
+        EXPECT_EQ(command->folder, c.folder);
+        std::vector<std::string> words{command->program};
+        words.insert(words.end(), command->arguments.begin(), command->arguments.end());
+        EXPECT_EQ(words, c.words);
+    }
+}
+
+TEST(ParseStartScript, RejectsAnythingButTheTwoLines) {
+    const char* const cases[] = {
+        "",
+        "cd \"/kx/\"\r\n",
+        "dosbox -conf KX1v.conf\r\n",
+        "cd \"/kx/\"\r\ndosbox -conf KX1v.conf\r\nrm -rf /\r\n",
+        "cd \"/kx/\"\r\n\r\ndosbox -conf KX1v.conf\r\n",
+        "\r\ncd \"/kx/\"\r\ndosbox -conf KX1v.conf\r\n",
+        "cd \"/kx/\"\r\n\r\n",
+        "cd \"/kx/\"\r\n   \r\n",
+        "pushd \"/kx/\"\r\ndosbox\r\n",
+        "cd\r\ndosbox\r\n",
+        "cd \r\ndosbox\r\n",
+        "cd \"\"\r\ndosbox\r\n",
+        "cd \"/kx/\r\ndosbox\r\n",
+        "cd \"/kx/\" & calc\r\ndosbox\r\n",
+        "cd \"/kx/\" \"/other/\"\r\ndosbox\r\n",
+        "cd /d \"C:\\kx\\\" && del *.*\r\ndosbox\r\n",
+    };
+    for (const char* text : cases)
+        EXPECT_FALSE(parseStartScript(text).has_value()) << text;
+}
+
+void replaceAll(std::string& text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+// What the stand-in for DOSBox recorded about how it was started.
+using Record = std::multimap<std::string, std::string>;
+
+std::optional<Record> waitForRecord(const fs::path& file) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(file)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Record record;
+    const std::string text = test::readBytes(file);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        const std::string line = text.substr(pos, end - pos);
+        const std::size_t eq = line.find('=');
+        record.emplace(line.substr(0, eq), eq == std::string::npos ? "" : line.substr(eq + 1));
+        pos = end == std::string::npos ? text.size() : end + 1;
+    }
+    return record;
+}
+
+std::vector<std::string> valuesOf(const Record& record, const std::string& key) {
+    std::vector<std::string> values;
+    auto [from, to] = record.equal_range(key);
+    for (auto it = from; it != to; ++it)
+        values.push_back(it->second);
+    return values;
+}
+
+// A program folder whose DOSBox folder may hold a stand-in for DOSBox, and a
+// folder on PATH that may hold another one. A stand-in records its name, its
+// arguments, its folder, its parent, its session and its input into a file,
+// then runs until the test releases it.
+class StartScriptRunner : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        fs::create_directories(records);
+        fs::create_directories(layout.dosboxFolder());
+        fs::create_directories(onPath);
+        const char* path = std::getenv("PATH");
+        savedPath = path ? path : "";
+        ::setenv("PATH", (onPath.string() + ":" + savedPath).c_str(), 1);
+        platform::writeTextFile(layout.startScript(), startScriptText(layout, 1));
+    }
+
+    void TearDown() override {
+        ::setenv("PATH", savedPath.c_str(), 1);
+        test::writeBytes(records / "release", "");
+        // Let a stand-in still waiting end before its folders go.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (fs::exists(records / "record") && !fs::exists(records / "finished") &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    void placeStandIn(const fs::path& folder, const std::string& name) {
+        std::string script = R"sh(#!/bin/sh
+read -r pid comm state ppid pgrp sid rest < /proc/$$/stat
+{
+  printf 'program=%s\n' '@NAME@'
+  for a in "$@"; do printf 'arg=%s\n' "$a"; done
+  printf 'folder=%s\n' "$(pwd -P)"
+  printf 'parent=%s\nsession=%s\n' "$ppid" "$sid"
+  printf 'input=%s\n' "$(readlink /proc/$$/fd/0)"
+} > '@RECORDS@/record.part'
+mv '@RECORDS@/record.part' '@RECORDS@/record'
+i=0
+while [ ! -e '@RECORDS@/release' ] && [ $i -lt 400 ]; do
+  sleep 0.05; i=$((i + 1))
+done
+: > '@RECORDS@/finished'
+)sh";
+        replaceAll(script, "@NAME@", name);
+        replaceAll(script, "@RECORDS@", records.string());
+        test::writeBytes(folder / "dosbox", script);
+        fs::permissions(folder / "dosbox", fs::perms::owner_all | fs::perms::group_read |
+                                               fs::perms::group_exec | fs::perms::others_read |
+                                               fs::perms::others_exec);
+    }
+
+    // True when the test program has no child left, running or ended.
+    static bool noChildLeft() {
+        errno = 0;
+        return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+    }
+
+    test::TempDir tmp{"kx-run"};
+    fs::path records = tmp.path() / "records";
+    fs::path onPath = tmp.path() / "bin";
+    Layout layout{(tmp.path() / GetParam()).string() + "/", '/'};
+    std::string savedPath;
+};
+
+TEST_P(StartScriptRunner, StartsTheDosboxFolderOwnProgramDetached) {
+    placeStandIn(layout.dosboxFolder(), "dosbox folder");
+    placeStandIn(onPath, "PATH");
+
+    platform::openStartScript(layout.startScript(), 0);
+    EXPECT_TRUE(noChildLeft());
+
+    const auto record = waitForRecord(records / "record");
+    ASSERT_TRUE(record.has_value()) << "the program did not start";
+    // Still running: the launcher did not wait for it.
+    EXPECT_FALSE(fs::exists(records / "finished"));
+    EXPECT_EQ(valuesOf(*record, "program"), std::vector<std::string>{"dosbox folder"});
+    EXPECT_EQ(valuesOf(*record, "arg"), (std::vector<std::string>{"-conf", "KX1v.conf"}));
+    EXPECT_EQ(valuesOf(*record, "folder"),
+              std::vector<std::string>{fs::canonical(layout.dosboxFolder()).string()});
+    EXPECT_EQ(valuesOf(*record, "input"), std::vector<std::string>{"/dev/null"});
+    EXPECT_NE(valuesOf(*record, "parent"), std::vector<std::string>{std::to_string(::getpid())});
+    EXPECT_NE(valuesOf(*record, "session"), std::vector<std::string>{std::to_string(::getsid(0))});
+}
+
+TEST_P(StartScriptRunner, FallsBackToTheProgramOnPath) {
+    placeStandIn(onPath, "PATH");
+
+    platform::openStartScript(layout.startScript(), 0);
+    EXPECT_TRUE(noChildLeft());
+
+    const auto record = waitForRecord(records / "record");
+    ASSERT_TRUE(record.has_value()) << "the program did not start";
+    EXPECT_EQ(valuesOf(*record, "program"), std::vector<std::string>{"PATH"});
+    EXPECT_EQ(valuesOf(*record, "arg"), (std::vector<std::string>{"-conf", "KX1v.conf"}));
+    EXPECT_EQ(valuesOf(*record, "folder"),
+              std::vector<std::string>{fs::canonical(layout.dosboxFolder()).string()});
+}
+
+TEST_P(StartScriptRunner, FailsSilentlyAndLeavesNoChild) {
+    // No program anywhere: not even the system's own DOSBox is on PATH.
+    ::setenv("PATH", onPath.c_str(), 1);
+    platform::openStartScript(layout.startScript(), 0);
+    EXPECT_TRUE(noChildLeft());
+    // No script.
+    fs::remove(layout.startScript());
+    platform::openStartScript(layout.startScript(), 0);
+    EXPECT_TRUE(noChildLeft());
+    // A script that is not the two lines.
+    placeStandIn(layout.dosboxFolder(), "dosbox folder");
+    test::writeBytes(layout.startScript(), "dosbox -conf KX1v.conf\r\n");
+    platform::openStartScript(layout.startScript(), 0);
+    EXPECT_TRUE(noChildLeft());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(records / "record"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramFolders, StartScriptRunner,
+                         ::testing::Values("kx-launcher", "My Games & Co (1) 100%"),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "Plain" : "BlanksAndAmpersand");
+                         });
+
+} // namespace
+} // namespace kx

@@ -1,0 +1,191 @@
+// The play command's hand-over for real: the core prepares the files, the
+// shell opens the start script, the system's command interpreter runs it, and
+// the program it starts as dosbox (a recorder standing in for DOSBox) writes
+// down how it was started.
+
+#include "WindowsFiles.h"
+
+#include "catalogue/Paths.h"
+#include "launch/PlayCommand.h"
+#include "platform/Platform.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+namespace kx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A DOSBox configuration in the shape the launcher requires.
+constexpr std::string_view shippedConfig = "[sdl]\r\n"
+                                           "fullscreen=false\r\n"
+                                           "[autoexec]\r\n"
+                                           "# launch lines follow\r\n"
+                                           "rem mount\r\n"
+                                           "rem drive\r\n"
+                                           "rem run\r\n";
+
+// What the recorder wrote: its arguments, its current folder, and the game
+// folder of the configuration's mount line as DOSBox reads it.
+struct LaunchRecord {
+    std::string arguments;
+    std::string currentFolder;
+    std::string mountFolder;
+};
+
+std::optional<LaunchRecord> waitForRecord(const fs::path& file) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(file)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::string text = readBytes(file);
+    LaunchRecord record;
+    std::size_t first = text.find('\n');
+    std::size_t second = text.find('\n', first + 1);
+    std::size_t third = text.find('\n', second + 1);
+    if (third == std::string::npos)
+        return std::nullopt;
+    record.arguments = text.substr(0, first);
+    record.currentFolder = text.substr(first + 1, second - first - 1);
+    record.mountFolder = text.substr(second + 1, third - second - 1);
+    return record;
+}
+
+struct FolderName {
+    const char* label;
+    const char* folder;
+};
+
+void PrintTo(const FolderName& name, std::ostream* out) { *out << name.label; }
+
+// A folder of its own below the given one, removed afterwards.
+class ScopedFolder {
+public:
+    explicit ScopedFolder(const std::string& parent) {
+        std::random_device random;
+        m_path = parent + "kx-cwd-" + std::to_string(random());
+        fs::create_directories(u8path(m_path));
+    }
+    ~ScopedFolder() {
+        std::error_code ignored;
+        fs::remove_all(u8path(m_path), ignored);
+    }
+    ScopedFolder(const ScopedFolder&) = delete;
+    ScopedFolder& operator=(const ScopedFolder&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+std::string currentFolder() {
+    wchar_t buffer[4 * MAX_PATH];
+    return utf8(std::wstring_view(buffer, ::GetCurrentDirectoryW(4 * MAX_PATH, buffer)));
+}
+
+char driveOf(const std::string& path) { return static_cast<char>(::toupper(static_cast<unsigned char>(path[0]))); }
+
+// The program folder, named by the test's parameter, lies in the temporary
+// folder; the test's current folder is a folder next to the test program, on
+// another drive (under Wine: C: and Z:).
+class LaunchChainTest : public ::testing::TestWithParam<FolderName> {
+protected:
+    void SetUp() override {
+        const std::string programFolder = m_dir.withSeparator() + GetParam().folder;
+        m_layout.emplace(programFolder + "\\", '\\');
+        const Layout& layout = *m_layout;
+        fs::create_directories(u8path(layout.gameFolder(2)));
+        writeBytes(u8path(layout.dosboxConfig(2)), shippedConfig);
+        const std::string recorder = Layout::ofRunningProgram().AppPath() + KX_LAUNCH_RECORDER;
+        ASSERT_TRUE(::CopyFileW(wide(recorder).c_str(), wide(layout.dosboxFolder() + "dosbox.exe").c_str(), TRUE))
+            << recorder;
+
+        m_savedFolder = currentFolder();
+        m_workFolder.emplace(Layout::ofRunningProgram().AppPath());
+        ASSERT_TRUE(::SetCurrentDirectoryW(wide(m_workFolder->path()).c_str()));
+        if (driveOf(m_workFolder->path()) == driveOf(programFolder))
+            GTEST_SKIP() << "the temporary folder and the test program are on one drive";
+    }
+
+    void TearDown() override {
+        if (!m_savedFolder.empty())
+            ::SetCurrentDirectoryW(wide(m_savedFolder).c_str());
+    }
+
+    // Checks the record of one start, and that no part of the folder name ran
+    // as a command (the name of the injection case makes a folder "pwned").
+    void expectDosboxStartedRight() {
+        const Layout& layout = *m_layout;
+        const auto record = waitForRecord(u8path(layout.dosboxFolder() + "launch-record.txt"));
+        ASSERT_TRUE(record) << "dosbox was not started";
+        EXPECT_EQ(record->arguments, "-conf KX2.conf");
+        std::string dosboxFolder = layout.dosboxFolder();
+        dosboxFolder.pop_back();
+        EXPECT_TRUE(platform::sameFile(record->currentFolder, dosboxFolder)) << record->currentFolder;
+        EXPECT_NE(record->currentFolder.find(std::string(GetParam().folder) + "\\data\\_dosbox"), std::string::npos)
+            << record->currentFolder;
+        EXPECT_EQ(record->mountFolder, layout.gameFolder(2));
+        EXPECT_TRUE(platform::folderExists(record->mountFolder));
+        for (const auto& folder : {m_dir.path(), u8path(layout.AppPath()), u8path(layout.dosboxFolder()),
+                                   u8path(m_workFolder->path())})
+            EXPECT_FALSE(fs::exists(folder / "pwned")) << "a part of the folder name ran as a command";
+    }
+
+    TempDir m_dir{"kx-launch"};
+    std::optional<Layout> m_layout;
+    std::string m_savedFolder;
+    std::optional<ScopedFolder> m_workFolder;
+};
+
+TEST_P(LaunchChainTest, TheShellOpensTheStartScriptAndDosboxStartsInItsFolder) {
+    const PlayPreparation play = preparePlay(*m_layout, 2);
+    ASSERT_FALSE(play.message);
+    platform::openStartScript(play.startScript, 0);
+    expectDosboxStartedRight();
+}
+
+// The script itself reaches the DOSBox folder from a current folder on
+// another drive, with no working folder given to the interpreter.
+TEST_P(LaunchChainTest, TheStartScriptWorksFromAnotherDrive) {
+    const PlayPreparation play = preparePlay(*m_layout, 2);
+    ASSERT_FALSE(play.message);
+    wchar_t interpreter[MAX_PATH];
+    ASSERT_GT(::GetEnvironmentVariableW(L"ComSpec", interpreter, MAX_PATH), 0u);
+    std::wstring commandLine = L"cmd.exe /d /c \"\"" + wide(play.startScript) + L"\"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(::CreateProcessW(interpreter, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, &process));
+    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 60'000), WAIT_OBJECT_0);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    expectDosboxStartedRight();
+}
+
+// Program folder names: blanks, "&", "%", "^", parentheses, a command hidden
+// in the name, and a letter outside ASCII that the interpreter and DOSBox
+// read in their own code pages.
+const FolderName folderNames[] = {
+    {"blanks", "Program Files Games"},
+    {"ampersand", "Tom & Jerry"},
+    {"percent", "100% a%kx_none%b%%c"},
+    {"caret", "a^b^^c"},
+    {"parentheses", "Games (x86)"},
+    {"command", "x & md pwned & rem"},
+    {"commandAfterParenthesis", "(x) & md pwned"},
+    {"accentedLetter", "Jeux é"},
+};
+INSTANTIATE_TEST_SUITE_P(FolderNames, LaunchChainTest, ::testing::ValuesIn(folderNames),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
+} // namespace kx::test

@@ -1,0 +1,236 @@
+// The Windows file system side of the platform layer, on real files.
+
+#include "WindowsFiles.h"
+
+#include "catalogue/Paths.h"
+#include "platform/Errors.h"
+#include "platform/Platform.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace kx::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::temporarySuffix;
+
+class WindowsFilesTest : public ::testing::Test {
+protected:
+    std::string at(std::string_view name) const { return m_dir.withSeparator() + std::string(name); }
+    void write(std::string_view name, std::string_view bytes) const { writeBytes(u8path(at(name)), bytes); }
+    std::string read(std::string_view name) const { return readBytes(u8path(at(name))); }
+
+    // Names of everything in the test's folder, temporary files included.
+    std::set<std::string> entries() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir.path()))
+            names.insert(utf8(entry.path().filename().wstring()));
+        return names;
+    }
+
+    FILETIME lastWriteTime(std::string_view name) const {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        EXPECT_TRUE(::GetFileAttributesExW(wide(at(name)).c_str(), GetFileExInfoStandard, &data));
+        return data.ftLastWriteTime;
+    }
+
+    void setLastWriteTime(std::string_view name, int year) const {
+        SYSTEMTIME time{};
+        time.wYear = static_cast<WORD>(year);
+        time.wMonth = 1;
+        time.wDay = 1;
+        FILETIME fileTime{};
+        ASSERT_TRUE(::SystemTimeToFileTime(&time, &fileTime));
+        HANDLE file = ::CreateFileW(wide(at(name)).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(::SetFileTime(file, &fileTime, &fileTime, &fileTime));
+        ::CloseHandle(file);
+    }
+
+    TempDir m_dir{"kx-windows"};
+};
+
+long long ticks(FILETIME time) {
+    return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                                  time.dwLowDateTime);
+}
+
+TEST_F(WindowsFilesTest, FailedCallsCarryTheTextOfTheSystemsErrorCode) {
+    write("GAME.EXE", "game");
+    ASSERT_TRUE(fs::create_directory(m_dir.path() / "sub"));
+
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"copy from a missing file", [&] { platform::copyFile(at("MISSING.EXE"), at("t")); }, 2,
+         "File not found"},
+        {"copy from a missing folder", [&] { platform::copyFile(at("gone\\GAME.EXE"), at("t")); }, 3,
+         "Invalid filename"},
+        {"copy into a missing folder", [&] { platform::copyFile(at("GAME.EXE"), at("gone\\GAME.EXE")); }, 3,
+         "Invalid filename"},
+        {"folder below a missing one", [&] { platform::createFolder(at("gone\\KX1v")); }, 3, "Invalid filename"},
+        {"listing a missing folder", [&] { platform::listFiles(at("gone")); }, 3, "Invalid filename"},
+        {"copy from a folder", [&] { platform::copyFile(at("sub"), at("t")); }, 5, "File access denied"},
+        {"folder that exists", [&] { platform::createFolder(at("sub")); }, 183, "I/O error 183"},
+        {"copy from a file another program holds without sharing",
+         [&] {
+             HANDLE held = ::CreateFileW(wide(at("GAME.EXE")).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                         0, nullptr);
+             ASSERT_NE(held, INVALID_HANDLE_VALUE);
+             struct Release {
+                 HANDLE h;
+                 ~Release() { ::CloseHandle(h); }
+             } release{held};
+             platform::copyFile(at("GAME.EXE"), at("t"));
+         },
+         32, "I/O error 32"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.call();
+            ADD_FAILURE() << "no error";
+        } catch (const InOutError& error) {
+            EXPECT_EQ(error.code(), c.code);
+            EXPECT_STREQ(error.what(), c.text);
+        }
+    }
+    EXPECT_EQ(entries(), (std::set<std::string>{"GAME.EXE", "sub"}));
+}
+
+TEST_F(WindowsFilesTest, ListingKeepsReadOnlyFilesAndLeavesOutHiddenSystemFilesAndFolders) {
+    for (const char* name : {"b.txt", "A.EXE", "readonly.dat", "hidden.dat", "system.dat", "é.txt", "sub\\inner.txt"})
+        write(name, "x");
+    setAttributes(at("readonly.dat"), FILE_ATTRIBUTE_READONLY);
+    setAttributes(at("hidden.dat"), FILE_ATTRIBUTE_HIDDEN);
+    setAttributes(at("system.dat"), FILE_ATTRIBUTE_SYSTEM);
+
+    const std::vector<std::string> expected{"A.EXE", "b.txt", "readonly.dat", "é.txt"};
+    EXPECT_EQ(platform::listFiles(at("")), expected);  // the folder with its trailing backslash
+    EXPECT_EQ(platform::listFiles(m_dir.path().string()), expected);
+    EXPECT_TRUE(platform::listFiles(at("sub\\")) == std::vector<std::string>{"inner.txt"});
+}
+
+TEST_F(WindowsFilesTest, ACopyOfAReadOnlyHiddenOldFileIsAWritableFreshFile) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 2'500'000; ++i)
+        bytes += static_cast<char>(i * 7 % 256); // more than one buffer, zero bytes and CR LF among them
+    write("src\\GAME.EXE", bytes);
+    setLastWriteTime("src\\GAME.EXE", 2001);
+    setAttributes(at("src\\GAME.EXE"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    write("game\\GAME.EXE", std::string(3'000'000, 'o')); // an older, longer copy is replaced
+    FILETIME before{};
+    ::GetSystemTimeAsFileTime(&before);
+
+    platform::copyFile(at("src\\GAME.EXE"), at("game\\GAME.EXE"));
+
+    EXPECT_TRUE(read("game\\GAME.EXE") == bytes);
+    const DWORD attributes = attributesOf(at("game\\GAME.EXE"));
+    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
+    EXPECT_GE(ticks(lastWriteTime("game\\GAME.EXE")), ticks(before) - 20'000'000); // 2 s of slack
+    EXPECT_EQ(platform::listFiles(at("game")), std::vector<std::string>{"GAME.EXE"});
+    EXPECT_FALSE(platform::fileExists(at("game\\GAME.EXE") + std::string(temporarySuffix)));
+}
+
+TEST_F(WindowsFilesTest, AReadOnlyTargetIsRefusedAndStaysAsItWas) {
+    write("src\\RESOURCE.CFG", "new");
+    write("game\\RESOURCE.CFG", "old");
+    setAttributes(at("game\\RESOURCE.CFG"), FILE_ATTRIBUTE_READONLY);
+
+    try {
+        platform::copyFile(at("src\\RESOURCE.CFG"), at("game\\RESOURCE.CFG"));
+        ADD_FAILURE() << "copied over a read-only file";
+    } catch (const InOutError& error) {
+        EXPECT_EQ(error.code(), 5);
+        EXPECT_STREQ(error.what(), "File access denied");
+    }
+    try {
+        platform::writeTextFile(at("game\\RESOURCE.CFG"), "new");
+        ADD_FAILURE() << "wrote over a read-only file";
+    } catch (const FileCreateError& error) {
+        EXPECT_EQ(error.what(), "Cannot create file " + at("game\\RESOURCE.CFG"));
+    }
+
+    EXPECT_EQ(read("game\\RESOURCE.CFG"), "old");
+    EXPECT_NE(attributesOf(at("game\\RESOURCE.CFG")) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(entries(), (std::set<std::string>{"src", "game"}));
+    EXPECT_EQ(platform::listFiles(at("game")), std::vector<std::string>{"RESOURCE.CFG"});
+}
+
+TEST_F(WindowsFilesTest, WritingReplacesTheWholeFileAndLeavesNoTemporaryFile) {
+    write("KX1v.conf", std::string(100'000, 'x'));
+    platform::writeTextFile(at("KX1v.conf"), "[autoexec]\r\n");
+    EXPECT_EQ(read("KX1v.conf"), "[autoexec]\r\n");
+    platform::writeTextFile(at("rungam.bat"), "");
+    EXPECT_TRUE(platform::fileExists(at("rungam.bat")));
+    EXPECT_EQ(entries(), (std::set<std::string>{"KX1v.conf", "rungam.bat"}));
+}
+
+TEST_F(WindowsFilesTest, TextFilesThatCannotBeOpenedOrCreated) {
+    ASSERT_TRUE(fs::create_directory(m_dir.path() / "KX1v.conf"));
+    EXPECT_THROW(
+        {
+            try {
+                platform::readTextFile(at("missing.conf"));
+            } catch (const FileOpenError& error) {
+                EXPECT_EQ(error.what(), "Cannot open file " + at("missing.conf"));
+                throw;
+            }
+        },
+        FileOpenError);
+    EXPECT_THROW(platform::readTextFile(at("KX1v.conf")), FileOpenError);
+    EXPECT_THROW(platform::writeTextFile(at("KX1v.conf"), "x"), FileCreateError);
+    EXPECT_THROW(platform::writeTextFile(at("gone\\KX1v.conf"), "x"), FileCreateError);
+    EXPECT_EQ(entries(), std::set<std::string>{"KX1v.conf"});
+}
+
+TEST_F(WindowsFilesTest, PathsAreUtf8AndFilesAndFoldersAreToldApart) {
+    const std::string folder = at("Jeux é ü");
+    platform::createFolder(folder);
+    platform::writeTextFile(folder + "\\KX2.conf", "é stays bytes\r\n");
+
+    EXPECT_TRUE(fs::is_regular_file(u8path(folder + "\\KX2.conf")));
+    EXPECT_EQ(platform::readTextFile(folder + "\\KX2.conf"), "é stays bytes\r\n");
+    EXPECT_TRUE(platform::fileExists(folder + "\\KX2.conf"));
+    EXPECT_FALSE(platform::folderExists(folder + "\\KX2.conf"));
+    EXPECT_TRUE(platform::folderExists(folder));
+    EXPECT_FALSE(platform::fileExists(folder));
+    EXPECT_FALSE(platform::fileExists(folder + "\\missing"));
+    EXPECT_FALSE(platform::folderExists(at("gone\\deeper")));
+}
+
+TEST_F(WindowsFilesTest, SameFileGoesByTheFileSystemsIdentityNotByThePathText) {
+    write("game\\GAME.EXE", "x");
+    write("other\\GAME.EXE", "x");
+    ASSERT_TRUE(::CreateHardLinkW(wide(at("game\\LINK.EXE")).c_str(), wide(at("game\\GAME.EXE")).c_str(), nullptr));
+
+    EXPECT_TRUE(platform::sameFile(at("game\\GAME.EXE"), at("game\\GAME.EXE")));
+    EXPECT_TRUE(platform::sameFile(at("game\\GAME.EXE"), at("other\\..\\GAME\\game.exe")));
+    EXPECT_TRUE(platform::sameFile(at("game\\GAME.EXE"), at("game\\LINK.EXE")));
+    EXPECT_FALSE(platform::sameFile(at("game\\GAME.EXE"), at("other\\GAME.EXE")));
+    EXPECT_FALSE(platform::sameFile(at("game\\GAME.EXE"), at("game\\MISSING.EXE")));
+    EXPECT_FALSE(platform::sameFile(at("game\\MISSING.EXE"), at("game\\MISSING.EXE")));
+}
+
+TEST(WindowsProgramTest, AppPathIsTheFolderOfTheProgramWithItsBackslash) {
+    const Layout layout = Layout::ofRunningProgram();
+    const std::string& appPath = layout.AppPath();
+    ASSERT_FALSE(appPath.empty());
+    EXPECT_EQ(appPath.back(), '\\');
+    EXPECT_EQ(appPath.find('/'), std::string::npos);
+    EXPECT_TRUE(platform::fileExists(appPath + KX_TEST_PROGRAM));
+    EXPECT_EQ(layout.startScript(), appPath + "data\\_dosbox\\rungam.bat");
+}
+
+} // namespace
+} // namespace kx::test

@@ -1,0 +1,29 @@
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Small helpers of the Windows tests, which work with UTF-8 paths as the
+// launcher does and look at files through the system's own calls.
+namespace kx::test {
+
+std::wstring wide(std::string_view utf8);
+std::string utf8(std::wstring_view text);
+
+// A path from UTF-8 text, whatever the narrow code page of the C++ library.
+std::filesystem::path u8path(std::string_view utf8);
+
+// The file's attributes, or INVALID_FILE_ATTRIBUTES.
+DWORD attributesOf(const std::string& path);
+void setAttributes(const std::string& path, DWORD attributes);
+
+} // namespace kx::test
