@@ -1,0 +1,30 @@
+// The launcher program: the main window over the program folder of this
+// executable, the settings window, and the event loop until the main window
+// closes. It reads no command-line arguments and always exits with code 0.
+
+#include "catalogue/Paths.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Vcl.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    // The title only: a display name would be appended to every window caption.
+    QApplication::setApplicationName(kx::ui::applicationTitle());
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 256})
+        icon.addFile(QStringLiteral(":/icons/kx-launcher-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+
+    kx::ui::TForm1 Form1(kx::Layout::ofRunningProgram());
+    kx::ui::TForm2 Form2;
+    Form1.setSettingsWindow(&Form2);
+
+    Form1.show(); // runs FormShow: the install-path check and the start of polling
+    if (!kx::ui::applicationTerminated())
+        QApplication::exec();
+    return 0;
+}

@@ -1,0 +1,129 @@
+#include "ui/MessageBox.h"
+
+#include "ui/Vcl.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <utility>
+
+namespace kx::ui {
+
+namespace {
+
+MessageBox::Recorder& recorder() {
+    static MessageBox::Recorder instance;
+    return instance;
+}
+
+// The screen of the active window, or the primary screen.
+QScreen* activeScreen() {
+    if (const QWidget* active = QApplication::activeWindow())
+        if (QScreen* screen = active->screen())
+            return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+// The lines of the text as the box shows them: each line of the text (CR LF,
+// or a lone CR or LF, ends one) wrapped at blanks to at most limit pixels. A
+// word wider than that is not broken: it stands on a line of its own and
+// widens the block.
+QStringList wrappedLines(const QString& text, const QFontMetricsF& metrics, qreal limit) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines;
+    for (const QString& textLine : text.split(lineBreak)) {
+        const QStringList words = textLine.split(u' ');
+        QString line = words.front();
+        for (qsizetype i = 1; i < words.size(); ++i) {
+            const QString longer = line + u' ' + words[i];
+            if (metrics.horizontalAdvance(mnemonicPlainText(longer)) <= limit ||
+                line.trimmed().isEmpty()) {
+                line = longer;
+            } else {
+                lines << line; // the blank at the break goes
+                line = words[i];
+            }
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+constexpr int horizontalMargin = 12;
+constexpr int verticalMargin = 13;
+constexpr int textToButton = 16;
+constexpr int buttonWidth = 75;
+constexpr int buttonHeight = 25;
+
+} // namespace
+
+void MessageBox::setRecorder(Recorder replacement) {
+    recorder() = std::move(replacement);
+}
+
+void MessageBox::show(const QString& text) {
+    if (recorder()) {
+        recorder()(text);
+        return;
+    }
+    MessageDialog dialog(text);
+    dialog.exec();
+}
+
+MessageDialog::MessageDialog(const QString& text, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(applicationTitle());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    setFont(QApplication::font("QMessageBox"));
+
+    // The lines are laid out here; the label only draws them.
+    const QFontMetricsF metrics(font());
+    const QStringList lines = wrappedLines(text, metrics, activeScreen()->geometry().width() / 2);
+    qreal widest = 0;
+    QStringList html;
+    for (const QString& line : lines) {
+        widest = qMax(widest, metrics.horizontalAdvance(mnemonicPlainText(line)));
+        html << mnemonicHtml(line);
+    }
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("Message"));
+    m_text->setTextFormat(Qt::RichText);
+    m_text->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_text->setText(QStringLiteral("<span style=\"white-space:pre\">") +
+                    html.join(QStringLiteral("<br>")) + QStringLiteral("</span>"));
+    const QSize drawn = m_text->sizeHint();
+    m_text->setFixedSize(qMax(drawn.width(), static_cast<int>(std::ceil(widest))), drawn.height());
+
+    // Enter, Esc and the close box close the box as the button does.
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("OK"));
+    m_ok->setDefault(true);
+    m_ok->setFixedSize(buttonWidth, buttonHeight);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(horizontalMargin, verticalMargin, horizontalMargin, verticalMargin);
+    column->setSpacing(textToButton);
+    column->addWidget(m_text);
+    column->addWidget(m_ok, 0, Qt::AlignHCenter);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    column->activate(); // the final size, for centring
+}
+
+void MessageDialog::showEvent(QShowEvent* event) {
+    // The whole box with its frame, where the frame is known already.
+    QRect box(QPoint(), frameGeometry().size());
+    box.moveCenter(activeScreen()->geometry().center());
+    move(box.topLeft());
+    QDialog::showEvent(event);
+}
+
+} // namespace kx::ui

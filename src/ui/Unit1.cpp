@@ -1,0 +1,316 @@
+#include "ui/Unit1.h"
+
+#include "acquire/CopyGame.h"
+#include "acquire/Download.h"
+#include "catalogue/GameTable.h"
+#include "catalogue/InstallPathCheck.h"
+#include "catalogue/Presence.h"
+#include "launch/PlayCommand.h"
+#include "platform/Platform.h"
+#include "ui/BackgroundWork.h"
+#include "ui/MessageBox.h"
+#include "ui/Unit2.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QShowEvent>
+#include <QUrl>
+
+#include <utility>
+
+namespace kx::ui {
+
+namespace {
+
+// Where the controls of each row stand.
+struct RowPlace {
+    int rowTop;  // title and play button
+    int noteTop; // not-found note
+    int linkTop; // find link
+    int downTop; // download link
+};
+constexpr RowPlace rowPlaces[GameCount + 1] = {{},
+                                               {80, 104, 72, 91},
+                                               {128, 152, 128, 147},
+                                               {184, 208, 184, 203},
+                                               {240, 264, 240, 259},
+                                               {304, 328, 304, 323},
+                                               {360, 384, 360, 379}};
+
+const QColor navy(0, 0, 128);
+const QColor red(255, 0, 0);
+const QColor black(0, 0, 0);
+
+QString numbered(const char* prefix, int n) {
+    return QString::fromLatin1(prefix) + QString::number(n);
+}
+
+QString text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+} // namespace
+
+template <class Control> Control* TForm1::rowControl(const char* prefix, int n) const {
+    auto* control = qobject_cast<Control*>(FindComponent(numbered(prefix, n)));
+    Q_ASSERT(control); // every composed name is a control of the window
+    return control;
+}
+
+template <class Sender, class... Args>
+void TForm1::handle(void (TForm1::*handler)(QObject*, Args...), Sender* sender, Args... args) {
+    runHandler([&] { (this->*handler)(sender, args...); });
+}
+
+TForm1::TForm1(Layout layout, QWidget* parent) : TForm(parent), m_layout(std::move(layout)) {
+    // Fixed single border; minimise but no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setCaption(QStringLiteral("KX Launcher 0.1b"));
+    setClientSize(418, 435);
+    move(193, 136);
+    setColor(QColor(247, 247, 247));
+
+    // The controls, in creation order: the lookup by name examines them so.
+    for (int n = 1; n <= GameCount; ++n) {
+        auto* title = add(new TLabel(this), numbered("Label", n));
+        title->setFont(scaledFont(16, true));
+        title->setCaption(text(GameTitle[n]));
+        placeAt(title, 88, rowPlaces[n].rowTop);
+        title->fitToText();
+    }
+    for (int n = 1; n <= GameCount; ++n) {
+        auto* note = add(new TLabel(this), numbered("NotFind", n));
+        note->setCaption(QStringLiteral("игра не найдена"));
+        placeAt(note, 232, rowPlaces[n].noteTop);
+        note->fitToText();
+        note->hide();
+    }
+    for (int n = 1; n <= GameCount; ++n) {
+        auto* find = add(new TLabel(this), numbered("FindPC", n));
+        find->Tag = n;
+        find->setFont(scaledFont(13));
+        find->setFontColor(navy);
+        find->setAlignment(Qt::AlignCenter);
+        find->setCaption(QStringLiteral("найти на PC"));
+        place(find, 320, rowPlaces[n].linkTop, 89, 16);
+        connect(find, &TLabel::Click, this, [this, find] { handle(&TForm1::FindPC1Click, find); });
+        connect(find, &TLabel::MouseMove, this,
+                [this, find](Qt::KeyboardModifiers shift, int x, int y) {
+                    handle(&TForm1::FindPC1MouseMove, find, shift, x, y);
+                });
+        connect(find, &TLabel::MouseLeave, this,
+                [this, find] { handle(&TForm1::FindPC1MouseLeave, find); });
+
+        auto* down = add(new TLabel(this), numbered("DownLink", n));
+        down->Tag = n;
+        down->setFont(scaledFont(13, true));
+        down->setFontColor(black);
+        down->setAlignment(Qt::AlignCenter);
+        down->setCaption(QStringLiteral("скачать"));
+        place(down, 329, rowPlaces[n].downTop, 72, 16);
+        connect(down, &TLabel::Click, this,
+                [this, down] { handle(&TForm1::DownLink1Click, down); });
+        connect(down, &TLabel::MouseMove, this,
+                [this, down](Qt::KeyboardModifiers shift, int x, int y) {
+                    handle(&TForm1::DownLink1MouseMove, down, shift, x, y);
+                });
+        connect(down, &TLabel::MouseLeave, this,
+                [this, down] { handle(&TForm1::DownLink1MouseLeave, down); });
+    }
+    QWidget* previous = nullptr;
+    for (int n = 1; n <= GameCount; ++n) {
+        auto* play = add(new TBitBtn(this), numbered("PlayBut", n));
+        play->Tag = n;
+        play->setText(QStringLiteral("ИГРАТЬ"));
+        place(play, 232, rowPlaces[n].rowTop, 75, 25);
+        play->setEnabled(false);
+        connect(play, &QPushButton::clicked, this,
+                [this, play] { handle(&TForm1::PlayBut1Click, play); });
+        if (previous)
+            setTabOrder(previous, play);
+        previous = play;
+    }
+
+    OptBut = add(new TBitBtn(this), QStringLiteral("OptBut"));
+    OptBut->setText(QStringLiteral("Настройки"));
+    place(OptBut, 16, 24, 75, 25);
+    connect(OptBut, &QPushButton::clicked, this, [this] { handle(&TForm1::OptButClick, OptBut); });
+
+    LinkChek = add(new TCheckBox(this), QStringLiteral("LinkChek"));
+    LinkChek->setText(QStringLiteral("Ссылки"));
+    place(LinkChek, 322, 0, 63, 17);
+    LinkChek->setChecked(true);
+    connect(LinkChek, &QCheckBox::toggled, this,
+            [this] { handle(&TForm1::LinkChekClick, LinkChek); });
+
+    FileList = add(new TFileListBox(this), QStringLiteral("FileList"));
+    place(FileList, 216, 8, 49, 57);
+    FileList->hide(); // used to list a folder, never shown
+
+    setTabOrder(previous, OptBut);
+    setTabOrder(OptBut, LinkChek);
+    setTabOrder(LinkChek, FileList);
+
+    FindGamesTimer = add(new TTimer(this), QStringLiteral("FindGamesTimer"));
+    FindGamesTimer->setInterval(1);
+    connect(FindGamesTimer, &QTimer::timeout, this,
+            [this] { handle(&TForm1::FindGamesTimerTimer, FindGamesTimer); });
+
+    OpenDialog = add(new TOpenDialog(this), QStringLiteral("OpenDialog"));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    TForm::showEvent(event);
+    if (!event->spontaneous()) // not when the window comes back from the task bar
+        handle(&TForm1::FormShow, this);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    handle(&TForm1::FormClose, this);
+    event->accept(); // closing cannot be refused: the program ends
+}
+
+// --- start-up, polling, shutdown --------------------------------------------
+
+void TForm1::FormShow(QObject* /*Sender*/) {
+    // AppPath is the folder of the layout this window was made for; the game
+    // table is constant.
+    if (const auto message = installPathMessage(m_layout.AppPath())) {
+        MessageBox::show(*message);
+        terminateApplication();
+    }
+    FindGamesTimer->setEnabled(true); // the first poll is due at once
+}
+
+void TForm1::FindGamesTimerTimer(QObject* /*Sender*/) {
+    FindGamesTimer->setInterval(1000); // from the first poll on; no restart later
+    for (int n = 1; n <= GameCount; ++n) {
+        auto* play = rowControl<TBitBtn>("PlayBut", n);
+        auto* note = rowControl<TLabel>("NotFind", n);
+        auto* find = rowControl<TLabel>("FindPC", n);
+        auto* down = rowControl<TLabel>("DownLink", n);
+        if (isGamePresent(m_layout, n)) {
+            setEnabledState(play, true);
+            setShown(note, false);
+            setShown(find, false);
+            setShown(down, false);
+        } else {
+            setEnabledState(play, false);
+            setShown(note, true);
+            if (LinkChek->isChecked()) { // otherwise the check box has hidden the links
+                setShown(find, true);
+                setShown(down, true);
+            }
+        }
+    }
+}
+
+void TForm1::FormClose(QObject* /*Sender*/) {
+    FindGamesTimer->setEnabled(false);
+}
+
+// --- row look, links, settings ----------------------------------------------
+
+void TForm1::LinkChekClick(QObject* /*Sender*/) {
+    const bool linksOn = LinkChek->isChecked();
+    for (int n = 1; n <= GameCount; ++n) {
+        // An enabled play button stands for a game found at the last poll.
+        const bool shown = linksOn && !rowControl<TBitBtn>("PlayBut", n)->isEnabled();
+        setShown(rowControl<TLabel>("FindPC", n), shown);
+        setShown(rowControl<TLabel>("DownLink", n), shown);
+    }
+}
+
+void TForm1::FindPC1MouseMove(QObject* Sender, Qt::KeyboardModifiers, int, int) {
+    auto* link = static_cast<TLabel*>(Sender);
+    link->setFontColor(red);
+    link->setFontStyle(/*bold*/ true, /*underline*/ false);
+}
+
+void TForm1::FindPC1MouseLeave(QObject* Sender) {
+    auto* link = static_cast<TLabel*>(Sender);
+    link->setFontColor(navy);
+    link->setFontStyle(false, false);
+}
+
+void TForm1::DownLink1MouseMove(QObject* Sender, Qt::KeyboardModifiers, int, int) {
+    static_cast<TLabel*>(Sender)->setFontStyle(false, true); // underlined, not bold
+}
+
+void TForm1::DownLink1MouseLeave(QObject* Sender) {
+    auto* link = static_cast<TLabel*>(Sender);
+    link->setFontColor(black);
+    link->setFontStyle(true, false);
+}
+
+void TForm1::OptButClick(QObject* /*Sender*/) {
+    if (m_settings)
+        m_settings->ShowModal(); // polling goes on meanwhile
+}
+
+// --- row commands -----------------------------------------------------------
+
+void TForm1::PlayBut1Click(QObject* Sender) {
+    const int n = tagOf(Sender);
+    const PlayPreparation prepared = preparePlay(m_layout, n);
+    if (prepared.message) {
+        MessageBox::show(*prepared.message);
+        return;
+    }
+    const QWidget* owner = static_cast<QWidget*>(Sender)->window();
+    platform::openStartScript(prepared.startScript,
+                              static_cast<platform::WindowHandle>(owner->winId()));
+}
+
+void TForm1::FindPC1Click(QObject* Sender) {
+    const int n = tagOf(Sender);
+    const char separator = m_layout.separator();
+    OpenDialog->setFilter(text(GameExe[n]));
+    FindGamesTimer->setEnabled(false);
+    setHint(Caption());
+    // Whatever happens, the caption goes back and polling resumes before an
+    // error is shown: the launcher keeps following the disk.
+    auto restore = [this] {
+        setCaption(Hint());
+        FindGamesTimer->setEnabled(true);
+    };
+    try {
+        ensureGameFolder(m_layout, n);
+        if (OpenDialog->Execute()) {
+            const std::string chosen = OpenDialog->FileName().toStdString();
+            if (platform::fileExists(chosen) && namesGameProgram(chosen, n, separator))
+                copyGameFrom(folderPart(chosen, separator), n);
+        }
+        if (!namesGameProgram(OpenDialog->FileName().toStdString(), n, separator))
+            MessageBox::show(needToChooseMessage(n));
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void TForm1::copyGameFrom(const std::string& sourceFolder, int n) {
+    FileList->setDirectory(sourceFolder); // listed once, before the first file
+    const std::vector<std::string> files = FileList->names();
+    // Reports still queued when the copy is over go with this object.
+    QObject progressReceiver;
+    runWhileWindowsWait([&] {
+        copyGame(sourceFolder, files, m_layout, n, [&](int percent) {
+            postToGuiThread(&progressReceiver, [this, percent] {
+                setCaption(QString::fromStdString(progressCaption(percent)));
+            });
+        });
+    });
+}
+
+void TForm1::DownLink1Click(QObject* Sender) {
+    const DownloadAction action = downloadAction(tagOf(Sender));
+    if (action.message)
+        MessageBox::show(*action.message);
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(action.url)));
+}
+
+} // namespace kx::ui

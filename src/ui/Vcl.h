@@ -1,0 +1,241 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QEventLoop;
+
+// The small set of class-library pieces the launcher's windows are written
+// against: forms that know their components in creation order and find them by
+// name, controls carrying a Tag, labels with click, mouse-move and mouse-leave
+// events, captions with mnemonics, a timer with an Enabled switch, a file list
+// box and an open-file dialog.
+namespace kx::ui {
+
+// The application title: caption of every message box and error box.
+QString applicationTitle();
+
+// Requests the orderly end of the program; it takes effect when control is
+// back in the program's event loop (also when that loop has not started yet).
+void terminateApplication();
+// True once the end of the program has been requested.
+bool applicationTerminated();
+
+// The number carried in the Tag of a control (0 for a control without one).
+int tagOf(const QObject* control);
+
+// Caption text with mnemonics as rich text: a single "&" is dropped and the
+// character after it underlined, "&&" shows as "&", a line break (CR LF, or a
+// lone CR or LF) starts a new line, blanks are kept and the rest is escaped.
+QString mnemonicRichText(const QString& caption);
+// The same without the enclosing element that keeps the blanks.
+QString mnemonicHtml(const QString& caption);
+// The caption as it reads on screen: markers dropped, "&&" as "&".
+QString mnemonicPlainText(const QString& caption);
+// True when the caption has a single "&" that underlines a character.
+bool hasMnemonic(const QString& caption);
+
+// The Visible and Enabled properties of a control, written only when the new
+// value differs. Visible is the control's own flag, whether or not its window
+// is on the screen yet.
+bool isShown(const QWidget* control);
+void setShown(QWidget* control, bool shown);
+void setEnabledState(QWidget* control, bool enabled);
+
+// "MS Sans Serif" at a pixel height, or a sans-serif face at the same height
+// where that font is missing.
+QFont msSansSerif(int pixelSize, bool bold = false);
+
+// Wraps an event handler: an error it raises is shown in the error box and the
+// program goes on. No exception leaves it.
+void runHandler(const std::function<void()>& handler) noexcept;
+
+// A window of the program.
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm(QWidget* parent = nullptr);
+
+    // The form's components in creation order.
+    const std::vector<QPointer<QObject>>& components() const { return m_components; }
+    // The first component whose name matches, letter case ignored; null if none.
+    QObject* FindComponent(const QString& name) const;
+
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString& caption);
+    // A text the form keeps and never shows.
+    QString Hint() const { return m_hint; }
+    void setHint(const QString& hint) { m_hint = hint; }
+
+    // Shows the form modally: every other window of the program takes no
+    // input until it is closed or hidden. Returns the cancel result.
+    int ShowModal();
+    static constexpr int mrCancel = 2;
+
+    // Layout coordinates are pixels at 96 pixels per inch; on a display with
+    // larger system text they grow in the same ratio.
+    int scaled(int pixels) const;
+    void place(QWidget* control, int left, int top, int width, int height) const;
+    void placeAt(QWidget* control, int left, int top) const;
+    QFont scaledFont(int pixelSize, bool bold = false) const {
+        return msSansSerif(scaled(pixelSize), bold);
+    }
+
+protected:
+    // Adds a component; the order of the calls is the creation order.
+    template <class T> T* add(T* component, const QString& name) {
+        component->setObjectName(name);
+        m_components.emplace_back(component);
+        return component;
+    }
+    void setClientSize(int width, int height);
+    void setColor(const QColor& background);
+
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    std::vector<QPointer<QObject>> m_components;
+    QString m_hint;
+    QEventLoop* m_modalLoop = nullptr;
+    double m_scale;
+};
+
+// A label. Its caption shows "&&" as "&"; mouse events arrive as the
+// class library's label events.
+class TLabel : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(int Tag MEMBER Tag)
+public:
+    explicit TLabel(QWidget* parent);
+
+    int Tag = 0;
+
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+
+    // The label's font colour and style; setting what the font already has
+    // changes nothing.
+    QColor fontColor() const;
+    void setFontColor(const QColor& color);
+    void setFontStyle(bool bold, bool underline);
+
+    // Sized to its text, as a label that sizes itself does.
+    void fitToText();
+
+signals:
+    void Click();
+    void MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void MouseLeave();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // The pointer left (or the label was hidden under it): the leave event
+    // follows once the pending events are handled.
+    void pointerGone();
+
+    QString m_caption;
+    bool m_pointerInside = false;
+    bool m_pressed = false;
+};
+
+// A push button without a picture.
+class TBitBtn : public QPushButton {
+    Q_OBJECT
+    Q_PROPERTY(int Tag MEMBER Tag)
+public:
+    explicit TBitBtn(QWidget* parent);
+    int Tag = 0;
+};
+
+class TCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    using QCheckBox::QCheckBox;
+};
+
+class TRadioButton : public QRadioButton {
+    Q_OBJECT
+public:
+    using QRadioButton::QRadioButton;
+};
+
+// A periodic timer switched on and off through Enabled. Enabling starts a
+// new period; setting the interval it already has changes nothing, another
+// interval restarts the period of a running timer.
+class TTimer : public QTimer {
+    Q_OBJECT
+public:
+    explicit TTimer(QObject* parent);
+
+    bool Enabled() const { return isActive(); }
+    // Throws kx::Error "Not enough timers available" when the system cannot
+    // supply the timer.
+    void setEnabled(bool enabled);
+    int Interval() const { return interval(); }
+    void setInterval(int milliseconds);
+};
+
+// A list box that lists the files of a folder the way the game copy takes
+// them: names without path, only files directly in the folder that are
+// neither hidden nor system files, sorted by name.
+class TFileListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TFileListBox(QWidget* parent);
+
+    // Lists folder (which ends with the separator). Throws kx::InOutError.
+    void setDirectory(const std::string& folder);
+    std::vector<std::string> names() const;
+};
+
+// The open-file dialog. Filter is one file name, which is also the only file
+// type offered besides all files; FileName is the full path of the last
+// confirmed choice and the name the dialog opens with.
+class TOpenDialog : public QObject {
+    Q_OBJECT
+public:
+    explicit TOpenDialog(QWidget* owner);
+
+    QString Filter() const { return m_filter; }
+    void setFilter(const QString& filter) { m_filter = filter; }
+    QString FileName() const { return m_fileName; }
+    void setFileName(const QString& fileName) { m_fileName = fileName; }
+
+    // Shows the dialog and waits. True when the user confirmed a name, which
+    // is then FileName; false when cancelled, FileName unchanged.
+    bool Execute();
+
+    // For tests: answers the dialog instead of the user. The answerer sees the
+    // dialog as it opens and returns the chosen path, or nothing to cancel.
+    // An empty function restores the real dialog.
+    using Answerer = std::function<std::optional<QString>(const TOpenDialog& dialog)>;
+    static void setAnswerer(Answerer answerer);
+
+private:
+    QWidget* m_owner;
+    QString m_filter;
+    QString m_fileName;
+};
+
+} // namespace kx::ui

@@ -1,0 +1,275 @@
+// The row commands as a user runs them, by clicks on the shown window: play,
+// find on the PC and download, on real files.
+
+#include "UiFixture.h"
+
+#include "acquire/Download.h"
+#include "catalogue/GameTable.h"
+#include "ui/Unit1.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kx;
+using namespace kx::test;
+using kx::ui::TForm1;
+
+namespace {
+
+const QString mainCaption = QStringLiteral("KX Launcher 0.1b");
+
+QWidget* control(const TForm1& form, const char* prefix, int n) {
+    return form.findChild<QWidget*>(QString::fromLatin1(prefix) + QString::number(n));
+}
+
+void click(QWidget* control) {
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+}
+
+QString progress(int percent) {
+    return QStringLiteral("-- Идёт копирование игры... -- (%1%)").arg(percent);
+}
+
+QString path(const fs::path& file) {
+    return QString::fromStdString(file.string());
+}
+
+// A shown main window after its first poll.
+struct ShownWindow {
+    explicit ShownWindow(const LauncherFolder& folder) : form(folder.layout()) {
+        shown = shownAndExposed(form) &&
+                QTest::qWaitFor([this] { return form.FindGamesTimer->interval() == 1000; }, 1000);
+    }
+    TForm1 form;
+    bool shown;
+};
+
+} // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void playWritesTheFilesAndOpensTheStartScript() {
+        LauncherFolder folder;
+        folder.install(2);
+        Recorder recorder;
+        ShownWindow window(folder);
+        QVERIFY(window.shown);
+        QWidget* play = control(window.form, "PlayBut", 2);
+        QVERIFY(play->isEnabled());
+
+        click(play);
+
+        QCOMPARE(recorder.events,
+                 QStringList{QStringLiteral("start: ") + path(folder.startScript())});
+        QCOMPARE(recorder.startScripts.front().owner,
+                 static_cast<platform::WindowHandle>(window.form.winId()));
+        const std::string config = readBytes(folder.config(2));
+        const std::string launchLines =
+            "# Lines below are rewritten before every start.\r\nmount c \"" +
+            folder.gameFolder(2).string() + "\"\r\nc:\r\nSTART.COM\r\n";
+        QVERIFY(config.ends_with(launchLines));
+        QVERIFY(readBytes(folder.startScript()).ends_with("dosbox -conf KX2.conf\r\n"));
+    }
+
+    void playWithoutConfigurationShowsItsMessage() {
+        LauncherFolder folder;
+        folder.install(3);
+        fs::remove(folder.config(3));
+        Recorder recorder;
+        ShownWindow window(folder);
+        QVERIFY(window.shown);
+
+        click(control(window.form, "PlayBut", 3));
+
+        QCOMPARE(recorder.events,
+                 QStringList{QStringLiteral("message: Файл \"data/_dosbox/KX3.conf\" не найден!")});
+        QVERIFY(!fs::exists(folder.startScript()));
+    }
+
+    // An error ends the command in the error box, and the program goes on.
+    void playFailureShowsTheErrorBox() {
+        LauncherFolder folder;
+        folder.install(1);
+        writeBytes(folder.config(1), "[autoexec]\r\n# too short\r\n");
+        Recorder recorder;
+        ShownWindow window(folder);
+        QVERIFY(window.shown);
+        QWidget* play = control(window.form, "PlayBut", 1);
+
+        click(play);
+        // The message ends with ")", so no period is added.
+        QCOMPARE(recorder.events,
+                 QStringList{QStringLiteral("error: List index out of bounds (2)")});
+        QVERIFY(!fs::exists(folder.startScript()));
+
+        writeBytes(folder.config(1), shapedConfig);
+        click(play);
+        QCOMPARE(recorder.startScripts.size(), 1u);
+        QVERIFY(window.form.FindGamesTimer->isActive());
+    }
+
+    void findOnPcTakesOnlyTheExactName() {
+        LauncherFolder folder;
+        SourceFolder source;
+        const fs::path lowerCase = source.put("sciv.exe");
+        source.put("RESOURCE.001");
+        Recorder recorder;
+        recorder.dialogAnswers = {path(lowerCase)};
+        ShownWindow window(folder);
+        QVERIFY(window.shown);
+
+        click(control(window.form, "FindPC", 3));
+
+        QCOMPARE(recorder.dialogOpenings.size(), 1u);
+        QCOMPARE(recorder.dialogOpenings[0].filter, QStringLiteral("SCIV.EXE"));
+        QCOMPARE(recorder.dialogOpenings[0].fileName, QString());
+        QCOMPARE(recorder.events, QStringList{QStringLiteral("message: Нужно выбрать SCIV.EXE")});
+        QVERIFY(fs::is_directory(folder.gameFolder(3))); // created before the dialog, and kept
+        QVERIFY(fs::is_empty(folder.gameFolder(3)));
+        QCOMPARE(window.form.windowTitle(), mainCaption);
+        QVERIFY(window.form.FindGamesTimer->isActive());
+    }
+
+    // The dialog remembers the last confirmed name across rows.
+    void findOnPcCancelWithARememberedName() {
+        LauncherFolder folder;
+        SourceFolder source;
+        const fs::path program = source.put("SIERRA.EXE");
+        source.put("RESOURCE.MAP");
+        Recorder recorder;
+        ShownWindow window(folder);
+        QVERIFY(window.shown);
+
+        recorder.dialogAnswers = {path(program)};
+        click(control(window.form, "FindPC", 5));
+        QVERIFY(fs::exists(folder.gameFolder(5) / "RESOURCE.MAP"));
+        QVERIFY(recorder.messages.isEmpty());
+
+        recorder.dialogAnswers = {std::nullopt};
+        click(control(window.form, "FindPC", 6)); // game 6 has the same program name
+        QVERIFY(recorder.messages.isEmpty());
+        QVERIFY(fs::is_empty(folder.gameFolder(6)));
+
+        recorder.dialogAnswers = {std::nullopt};
+        click(control(window.form, "FindPC", 1));
+        QCOMPARE(recorder.messages, QStringList{QStringLiteral("Нужно выбрать SCIDHUV.EXE")});
+
+        QCOMPARE(recorder.dialogOpenings.size(), 3u);
+        QCOMPARE(recorder.dialogOpenings[1].filter, QStringLiteral("SIERRA.EXE"));
+        QCOMPARE(recorder.dialogOpenings[1].fileName, path(program));
+        QCOMPARE(recorder.dialogOpenings[2].filter, QStringLiteral("SCIDHUV.EXE"));
+        QCOMPARE(recorder.dialogOpenings[2].fileName, path(program));
+    }
+
+    void findOnPcCopiesWithProgressAndPlayFollows() {
+        LauncherFolder folder;
+        SourceFolder source;
+        source.put("RESOURCE.000");
+        source.put("RESOURCE.CFG");
+        const fs::path program = source.put("SCIDHUV.EXE");
+        Recorder recorder;
+        recorder.dialogAnswers = {path(program)};
+        ShownWindow window(folder);
+        QVERIFY(window.shown);
+        QSignalSpy captions(&window.form, &QWidget::windowTitleChanged);
+        QWidget* play = control(window.form, "PlayBut", 1);
+
+        click(control(window.form, "FindPC", 1));
+
+        QStringList shown;
+        for (const auto& caption : captions)
+            shown << caption.at(0).toString();
+        QCOMPARE(shown, QStringList({progress(0), progress(50), progress(100), mainCaption}));
+        QVERIFY(recorder.events.isEmpty());
+        for (const char* name : {"RESOURCE.000", "RESOURCE.CFG", "SCIDHUV.EXE"})
+            QCOMPARE(readBytes(folder.gameFolder(1) / name), std::string(name));
+
+        // Polling resumed with a fresh period: play follows at the next poll.
+        QVERIFY(window.form.FindGamesTimer->isActive());
+        QVERIFY(window.form.FindGamesTimer->remainingTime() > 500);
+        QVERIFY(!play->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 2500);
+        QVERIFY(control(window.form, "FindPC", 1)->isHidden());
+    }
+
+    // A failure in the middle of the copy: the caption is back and polling
+    // runs again by the time the error shows; what was copied stays.
+    void findOnPcFailureInTheMiddle() {
+        LauncherFolder folder;
+        SourceFolder source;
+        for (const char* name : {"1", "2", "3", "4"})
+            source.put(name);
+        const fs::path program = source.put("SCIDHUV.EXE");
+        writeBytes(folder.gameFolder(1) / "3", "old 3");
+        fs::permissions(folder.gameFolder(1) / "3",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        Recorder recorder;
+        recorder.dialogAnswers = {path(program)};
+        ShownWindow window(folder);
+        QVERIFY(window.shown);
+        QSignalSpy captions(&window.form, &QWidget::windowTitleChanged);
+        QString captionAtError;
+        bool pollingAtError = false;
+        recorder.onError = [&](const QString&) {
+            captionAtError = window.form.windowTitle();
+            pollingAtError = window.form.FindGamesTimer->isActive();
+        };
+
+        click(control(window.form, "FindPC", 1));
+
+        QCOMPARE(recorder.events, QStringList{QStringLiteral("error: File access denied.")});
+        QCOMPARE(captionAtError, mainCaption);
+        QVERIFY(pollingAtError);
+        QCOMPARE(captions.last().at(0).toString(), mainCaption);
+        QCOMPARE(captions.at(2).at(0).toString(), progress(50));
+        QCOMPARE(readBytes(folder.gameFolder(1) / "1"), "1");
+        QCOMPARE(readBytes(folder.gameFolder(1) / "2"), "2");
+        QCOMPARE(readBytes(folder.gameFolder(1) / "3"), "old 3");
+        QVERIFY(!fs::exists(folder.gameFolder(1) / "4"));
+        QVERIFY(!fs::exists(folder.marker(1)));
+    }
+
+    void download_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("message"); // empty: none
+        QTest::addColumn<QString>("page");
+        const QString games = QStringLiteral("games.html");
+        auto noLink = [](const char* dir) {
+            return QStringLiteral("Для %1 пока общей ссылки нет.\r\n\r\n"
+                                  "Вы будете перенаправлены на страницу с играми")
+                .arg(QString::fromLatin1(dir));
+        };
+        QTest::newRow("1") << 1 << noLink("KX1v") << games; // the folder's name, not the title
+        QTest::newRow("2") << 2 << QString() << QStringLiteral("files/KX2ega_Vornik_RUS.rar");
+        QTest::newRow("3") << 3 << QString() << QStringLiteral("files/Vornik_KX3_eng.rar");
+        QTest::newRow("4") << 4 << noLink("KX4") << games;
+        QTest::newRow("5") << 5 << noLink("KX5") << games;
+        QTest::newRow("6") << 6 << noLink("KX6") << games;
+    }
+
+    void download() {
+        QFETCH(int, n);
+        QFETCH(QString, message);
+        QFETCH(QString, page);
+        LauncherFolder folder;
+        Recorder recorder;
+        ShownWindow window(folder);
+        QVERIFY(window.shown);
+
+        QWidget* link = control(window.form, "DownLink", n);
+        click(link);
+        click(link); // every click opens the address anew
+
+        QStringList once;
+        if (!message.isEmpty())
+            once << QStringLiteral("message: ") + message; // the page only after the message
+        once << QStringLiteral("url: http://") + QString::fromStdString(gamesHost()) + u'/' + page;
+        QCOMPARE(recorder.events, once + once);
+    }
+};
+
+QTEST_MAIN(CommandsTest)
+#include "CommandsTest.moc"
