@@ -56,6 +56,9 @@ void copyFile(const std::string& source, const std::string& target);
 // Suffix of the temporary files that writeTextFile and copyFile use.
 inline constexpr std::string_view temporarySuffix = ".kxtmp";
 
+// Removes the file at path. A file that cannot be removed stays as it is.
+void deleteFile(const std::string& path) noexcept;
+
 // Text for DOSBox (its configuration) and for the command interpreter (the
 // start script), in the code page each of them reads.
 std::string dosboxText(std::string_view utf8);

@@ -4,6 +4,7 @@
 #include "acquire/Download.h"
 #include "catalogue/GameTable.h"
 #include "catalogue/InstallPathCheck.h"
+#include "catalogue/Leftovers.h"
 #include "catalogue/Presence.h"
 #include "launch/PlayCommand.h"
 #include "platform/Platform.h"
@@ -180,6 +181,9 @@ void TForm1::FormShow(QObject* /*Sender*/) {
     if (const auto message = installPathMessage(m_layout.AppPath())) {
         MessageBox::show(*message);
         terminateApplication();
+    } else {
+        // Temporary files of writes that an earlier run did not finish.
+        removeLeftoverTemporaryFiles(m_layout);
     }
     FindGamesTimer->setEnabled(true); // the first poll is due at once
 }

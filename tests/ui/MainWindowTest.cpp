@@ -297,6 +297,27 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(rowLook(form, 1), missingLinksOn, 2500);
     }
 
+    // The first showing removes the temporary files that an interrupted write
+    // of an earlier run left, and nothing else.
+    void firstShowingRemovesLeftovers() {
+        LauncherFolder folder;
+        folder.install(4);
+        const fs::path config = folder.config(4);
+        const fs::path leftovers[] = {fs::path(config).concat(".kxtmp"),
+                                      fs::path(folder.marker(4)).concat(".kxtmp")};
+        for (const fs::path& leftover : leftovers)
+            writeBytes(leftover, "cut short");
+        const std::string configBefore = readBytes(config);
+
+        TForm1 form(folder.layout());
+        QVERIFY(shownAndExposed(form));
+
+        for (const fs::path& leftover : leftovers)
+            QVERIFY2(!fs::exists(leftover), leftover.c_str());
+        QCOMPARE(readBytes(config), configBefore);
+        QVERIFY(fs::is_regular_file(folder.marker(4)));
+    }
+
     void pollWritesOnlyWhatChanges() {
         LauncherFolder folder;
         folder.install(4);

@@ -1,0 +1,32 @@
+#include "catalogue/Leftovers.h"
+
+#include "catalogue/GameTable.h"
+#include "platform/Errors.h"
+#include "platform/Platform.h"
+
+namespace kx {
+
+namespace {
+
+// folder ends with the separator.
+void removeTemporaryFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    try {
+        names = platform::listFiles(folder);
+    } catch (const Error&) {
+        return;
+    }
+    for (const auto& name : names)
+        if (name.ends_with(platform::temporarySuffix))
+            platform::deleteFile(folder + name);
+}
+
+} // namespace
+
+void removeLeftoverTemporaryFiles(const Layout& layout) {
+    removeTemporaryFilesIn(layout.dosboxFolder());
+    for (int n = 1; n <= GameCount; ++n)
+        removeTemporaryFilesIn(layout.gameFolder(n) + layout.separator());
+}
+
+} // namespace kx
