@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -39,8 +40,8 @@ struct LaunchRecord {
     std::string mountFolder;
 };
 
-std::optional<LaunchRecord> waitForRecord(const fs::path& file) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+std::optional<LaunchRecord> waitForRecord(const fs::path& file, std::chrono::seconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!fs::exists(file)) {
         if (std::chrono::steady_clock::now() > deadline)
             return std::nullopt;
@@ -64,7 +65,9 @@ struct FolderName {
     const char* folder;
 };
 
-void PrintTo(const FolderName& name, std::ostream* out) { *out << name.label; }
+void PrintTo(const FolderName& name, std::ostream* out) {
+    *out << name.label;
+}
 
 // A folder of its own below the given one, removed afterwards.
 class ScopedFolder {
@@ -91,7 +94,9 @@ std::string currentFolder() {
     return utf8(std::wstring_view(buffer, ::GetCurrentDirectoryW(4 * MAX_PATH, buffer)));
 }
 
-char driveOf(const std::string& path) { return static_cast<char>(::toupper(static_cast<unsigned char>(path[0]))); }
+char driveOf(const std::string& path) {
+    return static_cast<char>(::toupper(static_cast<unsigned char>(path[0])));
+}
 
 // The program folder, named by the test's parameter, lies in the temporary
 // folder; the test's current folder is a folder next to the test program, on
@@ -105,14 +110,14 @@ protected:
         fs::create_directories(u8path(layout.gameFolder(2)));
         writeBytes(u8path(layout.dosboxConfig(2)), shippedConfig);
         const std::string recorder = Layout::ofRunningProgram().AppPath() + KX_LAUNCH_RECORDER;
-        ASSERT_TRUE(::CopyFileW(wide(recorder).c_str(), wide(layout.dosboxFolder() + "dosbox.exe").c_str(), TRUE))
+        ASSERT_TRUE(::CopyFileW(wide(recorder).c_str(),
+                                wide(layout.dosboxFolder() + "dosbox.exe").c_str(), TRUE))
             << recorder;
 
         m_savedFolder = currentFolder();
         m_workFolder.emplace(Layout::ofRunningProgram().AppPath());
         ASSERT_TRUE(::SetCurrentDirectoryW(wide(m_workFolder->path()).c_str()));
-        if (driveOf(m_workFolder->path()) == driveOf(programFolder))
-            GTEST_SKIP() << "the temporary folder and the test program are on one drive";
+        m_onAnotherDrive = driveOf(m_workFolder->path()) != driveOf(programFolder);
     }
 
     void TearDown() override {
@@ -120,41 +125,49 @@ protected:
             ::SetCurrentDirectoryW(wide(m_savedFolder).c_str());
     }
 
-    // Checks the record of one start, and that no part of the folder name ran
-    // as a command (the name of the injection case makes a folder "pwned").
-    void expectDosboxStartedRight() {
+    // Checks the record of one start, waiting for it at most patience, and
+    // that no part of the folder name ran as a command (the names of the
+    // injection cases make a folder "pwned").
+    void expectDosboxStartedRight(std::chrono::seconds patience) {
         const Layout& layout = *m_layout;
-        const auto record = waitForRecord(u8path(layout.dosboxFolder() + "launch-record.txt"));
+        const auto record =
+            waitForRecord(u8path(layout.dosboxFolder() + "launch-record.txt"), patience);
         ASSERT_TRUE(record) << "dosbox was not started";
         EXPECT_EQ(record->arguments, "-conf KX2.conf");
         std::string dosboxFolder = layout.dosboxFolder();
         dosboxFolder.pop_back();
-        EXPECT_TRUE(platform::sameFile(record->currentFolder, dosboxFolder)) << record->currentFolder;
-        EXPECT_NE(record->currentFolder.find(std::string(GetParam().folder) + "\\data\\_dosbox"), std::string::npos)
+        EXPECT_TRUE(platform::sameFile(record->currentFolder, dosboxFolder))
+            << record->currentFolder;
+        EXPECT_NE(record->currentFolder.find(std::string(GetParam().folder) + "\\data\\_dosbox"),
+                  std::string::npos)
             << record->currentFolder;
         EXPECT_EQ(record->mountFolder, layout.gameFolder(2));
         EXPECT_TRUE(platform::folderExists(record->mountFolder));
-        for (const auto& folder : {m_dir.path(), u8path(layout.AppPath()), u8path(layout.dosboxFolder()),
-                                   u8path(m_workFolder->path())})
-            EXPECT_FALSE(fs::exists(folder / "pwned")) << "a part of the folder name ran as a command";
+        for (const auto& folder : {m_dir.path(), u8path(layout.AppPath()),
+                                   u8path(layout.dosboxFolder()), u8path(m_workFolder->path())})
+            EXPECT_FALSE(fs::exists(folder / "pwned"))
+                << "a part of the folder name ran as a command";
     }
 
     TempDir m_dir{"kx-launch"};
     std::optional<Layout> m_layout;
     std::string m_savedFolder;
     std::optional<ScopedFolder> m_workFolder;
+    bool m_onAnotherDrive = false;
 };
 
 TEST_P(LaunchChainTest, TheShellOpensTheStartScriptAndDosboxStartsInItsFolder) {
     const PlayPreparation play = preparePlay(*m_layout, 2);
     ASSERT_FALSE(play.message);
     platform::openStartScript(play.startScript, 0);
-    expectDosboxStartedRight();
+    expectDosboxStartedRight(std::chrono::seconds(30)); // the shell returns at once
 }
 
 // The script itself reaches the DOSBox folder from a current folder on
 // another drive, with no working folder given to the interpreter.
 TEST_P(LaunchChainTest, TheStartScriptWorksFromAnotherDrive) {
+    if (!m_onAnotherDrive)
+        GTEST_SKIP() << "the temporary folder and the test program are on one drive";
     const PlayPreparation play = preparePlay(*m_layout, 2);
     ASSERT_FALSE(play.message);
     wchar_t interpreter[MAX_PATH];
@@ -163,12 +176,12 @@ TEST_P(LaunchChainTest, TheStartScriptWorksFromAnotherDrive) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(::CreateProcessW(interpreter, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                 &startup, &process));
+    ASSERT_TRUE(::CreateProcessW(interpreter, commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                 nullptr, nullptr, &startup, &process));
     EXPECT_EQ(::WaitForSingleObject(process.hProcess, 60'000), WAIT_OBJECT_0);
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
-    expectDosboxStartedRight();
+    expectDosboxStartedRight(std::chrono::seconds(2)); // the interpreter waited for dosbox
 }
 
 // Program folder names: blanks, "&", "%", "^", parentheses, a command hidden

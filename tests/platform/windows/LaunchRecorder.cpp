@@ -12,7 +12,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-#include <shellapi.h>
+
+#include <shellapi.h> // after windows.h, which it needs
 
 #include <string>
 #include <string_view>
@@ -23,7 +24,8 @@ std::string utf8(std::wstring_view text) {
     if (text.empty())
         return {};
     const int size = static_cast<int>(text.size());
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(length), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
     return bytes;
@@ -40,7 +42,8 @@ std::wstring fromAnsi(std::string_view bytes) {
 }
 
 std::string readFile(const std::wstring& path) {
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return {};
     std::string bytes;
@@ -86,19 +89,22 @@ int main() {
     wchar_t folder[4 * MAX_PATH];
     const DWORD folderLength = ::GetCurrentDirectoryW(4 * MAX_PATH, folder);
 
-    const std::string record = utf8(arguments) + "\n" + utf8(std::wstring_view(folder, folderLength)) + "\n" +
+    const std::string record = utf8(arguments) + "\n" +
+                               utf8(std::wstring_view(folder, folderLength)) + "\n" +
                                mountFolder(readFile(configName)) + "\n";
 
     wchar_t self[4 * MAX_PATH];
     std::wstring path(self, ::GetModuleFileNameW(nullptr, self, 4 * MAX_PATH));
     path = path.substr(0, path.find_last_of(L'\\') + 1) + L"launch-record.txt";
     const std::wstring temporary = path + L".part";
-    HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE file =
+        ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 1;
     DWORD written = 0;
-    const bool ok = ::WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) &&
-                    written == record.size();
+    const bool ok =
+        ::WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) &&
+        written == record.size();
     ::CloseHandle(file);
     return ok && ::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
 }

@@ -21,8 +21,12 @@ using platform::temporarySuffix;
 
 class WindowsFilesTest : public ::testing::Test {
 protected:
-    std::string at(std::string_view name) const { return m_dir.withSeparator() + std::string(name); }
-    void write(std::string_view name, std::string_view bytes) const { writeBytes(u8path(at(name)), bytes); }
+    std::string at(std::string_view name) const {
+        return m_dir.withSeparator() + std::string(name);
+    }
+    void write(std::string_view name, std::string_view bytes) const {
+        writeBytes(u8path(at(name)), bytes);
+    }
     std::string read(std::string_view name) const { return readBytes(u8path(at(name))); }
 
     // Names of everything in the test's folder, temporary files included.
@@ -46,8 +50,8 @@ protected:
         time.wDay = 1;
         FILETIME fileTime{};
         ASSERT_TRUE(::SystemTimeToFileTime(&time, &fileTime));
-        HANDLE file = ::CreateFileW(wide(at(name)).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
-                                    nullptr);
+        HANDLE file = ::CreateFileW(wide(at(name)).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         EXPECT_TRUE(::SetFileTime(file, &fileTime, &fileTime, &fileTime));
         ::CloseHandle(file);
@@ -74,18 +78,21 @@ TEST_F(WindowsFilesTest, FailedCallsCarryTheTextOfTheSystemsErrorCode) {
     const Case cases[] = {
         {"copy from a missing file", [&] { platform::copyFile(at("MISSING.EXE"), at("t")); }, 2,
          "File not found"},
-        {"copy from a missing folder", [&] { platform::copyFile(at("gone\\GAME.EXE"), at("t")); }, 3,
+        {"copy from a missing folder", [&] { platform::copyFile(at("gone\\GAME.EXE"), at("t")); },
+         3, "Invalid filename"},
+        {"copy into a missing folder",
+         [&] { platform::copyFile(at("GAME.EXE"), at("gone\\GAME.EXE")); }, 3, "Invalid filename"},
+        {"folder below a missing one", [&] { platform::createFolder(at("gone\\KX1v")); }, 3,
          "Invalid filename"},
-        {"copy into a missing folder", [&] { platform::copyFile(at("GAME.EXE"), at("gone\\GAME.EXE")); }, 3,
+        {"listing a missing folder", [&] { platform::listFiles(at("gone")); }, 3,
          "Invalid filename"},
-        {"folder below a missing one", [&] { platform::createFolder(at("gone\\KX1v")); }, 3, "Invalid filename"},
-        {"listing a missing folder", [&] { platform::listFiles(at("gone")); }, 3, "Invalid filename"},
-        {"copy from a folder", [&] { platform::copyFile(at("sub"), at("t")); }, 5, "File access denied"},
+        {"copy from a folder", [&] { platform::copyFile(at("sub"), at("t")); }, 5,
+         "File access denied"},
         {"folder that exists", [&] { platform::createFolder(at("sub")); }, 183, "I/O error 183"},
         {"copy from a file another program holds without sharing",
          [&] {
-             HANDLE held = ::CreateFileW(wide(at("GAME.EXE")).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                         0, nullptr);
+             HANDLE held = ::CreateFileW(wide(at("GAME.EXE")).c_str(), GENERIC_READ, 0, nullptr,
+                                         OPEN_EXISTING, 0, nullptr);
              ASSERT_NE(held, INVALID_HANDLE_VALUE);
              struct Release {
                  HANDLE h;
@@ -109,14 +116,15 @@ TEST_F(WindowsFilesTest, FailedCallsCarryTheTextOfTheSystemsErrorCode) {
 }
 
 TEST_F(WindowsFilesTest, ListingKeepsReadOnlyFilesAndLeavesOutHiddenSystemFilesAndFolders) {
-    for (const char* name : {"b.txt", "A.EXE", "readonly.dat", "hidden.dat", "system.dat", "é.txt", "sub\\inner.txt"})
+    for (const char* name :
+         {"b.txt", "A.EXE", "readonly.dat", "hidden.dat", "system.dat", "é.txt", "sub\\inner.txt"})
         write(name, "x");
     setAttributes(at("readonly.dat"), FILE_ATTRIBUTE_READONLY);
     setAttributes(at("hidden.dat"), FILE_ATTRIBUTE_HIDDEN);
     setAttributes(at("system.dat"), FILE_ATTRIBUTE_SYSTEM);
 
     const std::vector<std::string> expected{"A.EXE", "b.txt", "readonly.dat", "é.txt"};
-    EXPECT_EQ(platform::listFiles(at("")), expected);  // the folder with its trailing backslash
+    EXPECT_EQ(platform::listFiles(at("")), expected); // the folder with its trailing backslash
     EXPECT_EQ(platform::listFiles(m_dir.path().string()), expected);
     EXPECT_TRUE(platform::listFiles(at("sub\\")) == std::vector<std::string>{"inner.txt"});
 }
@@ -124,7 +132,8 @@ TEST_F(WindowsFilesTest, ListingKeepsReadOnlyFilesAndLeavesOutHiddenSystemFilesA
 TEST_F(WindowsFilesTest, ACopyOfAReadOnlyHiddenOldFileIsAWritableFreshFile) {
     std::string bytes;
     for (int i = 0; bytes.size() < 2'500'000; ++i)
-        bytes += static_cast<char>(i * 7 % 256); // more than one buffer, zero bytes and CR LF among them
+        bytes +=
+            static_cast<char>(i * 7 % 256); // more than one buffer, zero bytes and CR LF among them
     write("src\\GAME.EXE", bytes);
     setLastWriteTime("src\\GAME.EXE", 2001);
     setAttributes(at("src\\GAME.EXE"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
@@ -136,7 +145,8 @@ TEST_F(WindowsFilesTest, ACopyOfAReadOnlyHiddenOldFileIsAWritableFreshFile) {
 
     EXPECT_TRUE(read("game\\GAME.EXE") == bytes);
     const DWORD attributes = attributesOf(at("game\\GAME.EXE"));
-    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
+    EXPECT_EQ(
+        attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
     EXPECT_GE(ticks(lastWriteTime("game\\GAME.EXE")), ticks(before) - 20'000'000); // 2 s of slack
     EXPECT_EQ(platform::listFiles(at("game")), std::vector<std::string>{"GAME.EXE"});
     EXPECT_FALSE(platform::fileExists(at("game\\GAME.EXE") + std::string(temporarySuffix)));
@@ -212,7 +222,8 @@ TEST_F(WindowsFilesTest, PathsAreUtf8AndFilesAndFoldersAreToldApart) {
 TEST_F(WindowsFilesTest, SameFileGoesByTheFileSystemsIdentityNotByThePathText) {
     write("game\\GAME.EXE", "x");
     write("other\\GAME.EXE", "x");
-    ASSERT_TRUE(::CreateHardLinkW(wide(at("game\\LINK.EXE")).c_str(), wide(at("game\\GAME.EXE")).c_str(), nullptr));
+    ASSERT_TRUE(::CreateHardLinkW(wide(at("game\\LINK.EXE")).c_str(),
+                                  wide(at("game\\GAME.EXE")).c_str(), nullptr));
 
     EXPECT_TRUE(platform::sameFile(at("game\\GAME.EXE"), at("game\\GAME.EXE")));
     EXPECT_TRUE(platform::sameFile(at("game\\GAME.EXE"), at("other\\..\\GAME\\game.exe")));

@@ -1,0 +1,328 @@
+// The platform interface on Windows: the wide (UTF-16) system calls, with the
+// launcher's UTF-8 paths converted at this boundary.
+
+#include "platform/Errors.h"
+#include "platform/Platform.h"
+#include "platform/PlatformNative.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <shellapi.h> // after windows.h, which it needs
+
+#include <algorithm>
+#include <memory>
+
+namespace kx::platform {
+
+namespace {
+
+std::wstring wide(std::string_view utf8) {
+    if (utf8.empty())
+        return {};
+    const int size = static_cast<int>(utf8.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), length);
+    return text;
+}
+
+// UTF-16 text in the given code page (CP_UTF8 for the launcher's own strings).
+std::string narrow(std::wstring_view text, UINT codePage) {
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int length =
+        ::WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(codePage, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+
+// Closes a handle when it goes out of scope.
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : m_handle(handle) {}
+    ~Handle() {
+        if (valid())
+            ::CloseHandle(m_handle);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return m_handle; }
+    bool valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
+    // Closes now and reports whether the close succeeded.
+    bool close() {
+        HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        return ::CloseHandle(handle) != 0;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+// The error of a failed byte-wise operation, from the system's error code.
+InOutError ioError(DWORD code) {
+    IoFailure kind = IoFailure::Other;
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+        kind = IoFailure::FileNotFound;
+        break;
+    case ERROR_PATH_NOT_FOUND:
+        kind = IoFailure::PathNotFound;
+        break;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        kind = IoFailure::TooManyOpenFiles;
+        break;
+    case ERROR_ACCESS_DENIED:
+        kind = IoFailure::AccessDenied;
+        break;
+    default:
+        break;
+    }
+    const int number = static_cast<int>(code);
+    return InOutError(number, ioFailureText(kind, number));
+}
+
+InOutError lastIoError() {
+    return ioError(::GetLastError());
+}
+
+DWORD attributesOf(const std::string& path) {
+    return ::GetFileAttributesW(wide(path).c_str());
+}
+
+bool isReadOnlyFile(const std::string& path) {
+    const DWORD attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+HANDLE openForReading(const std::string& path) {
+    return ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A new, empty file with normal attributes; its dates are those of its writing.
+HANDLE createTemporary(const std::string& temporary) {
+    return ::CreateFileW(wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Writes all of data; false with the system's error set when a write fails or
+// stops short.
+bool writeAll(HANDLE file, const char* data, std::size_t size) {
+    while (size > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file, data, chunk, &written, nullptr))
+            return false;
+        if (written == 0) {
+            ::SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// Copies the rest of in to out; false with the system's error set when a read
+// or a write fails.
+bool copyBytes(HANDLE in, HANDLE out) {
+    static constexpr DWORD bufferSize = 1 << 20;
+    std::unique_ptr<char[]> buffer(new char[bufferSize]);
+    for (;;) {
+        DWORD read = 0;
+        if (!::ReadFile(in, buffer.get(), bufferSize, &read, nullptr))
+            return false;
+        if (read == 0)
+            return true;
+        if (!writeAll(out, buffer.get(), read))
+            return false;
+    }
+}
+
+bool replaceWith(const std::string& temporary, const std::string& target) {
+    return ::MoveFileExW(wide(temporary).c_str(), wide(target).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t last = path.find_last_of("\\/:");
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+// Text in the given code page; characters it lacks become its default character.
+std::string inCodePage(std::string_view utf8, UINT codePage) {
+    return narrow(wide(utf8), codePage);
+}
+
+} // namespace
+
+char separator() {
+    return '\\';
+}
+
+std::string executablePath() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0)
+            return {};
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return narrow(buffer, CP_UTF8);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool fileExists(const std::string& path) noexcept {
+    const DWORD attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool folderExists(const std::string& path) noexcept {
+    const DWORD attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void createFolder(const std::string& path) {
+    if (!::CreateDirectoryW(wide(path).c_str(), nullptr))
+        throw lastIoError();
+}
+
+std::vector<std::string> listFiles(const std::string& folder) {
+    std::string pattern = folder;
+    if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/' &&
+        pattern.back() != ':')
+        pattern += '\\';
+    pattern += '*';
+    WIN32_FIND_DATAW entry{};
+    HANDLE find = ::FindFirstFileW(wide(pattern).c_str(), &entry);
+    std::vector<std::string> names;
+    if (find == INVALID_HANDLE_VALUE) {
+        // An empty drive root has no entries at all, not even "." and "..".
+        if (::GetLastError() == ERROR_FILE_NOT_FOUND)
+            return names;
+        throw lastIoError();
+    }
+    constexpr DWORD leftOut =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    do {
+        if ((entry.dwFileAttributes & leftOut) == 0)
+            names.push_back(narrow(entry.cFileName, CP_UTF8));
+    } while (::FindNextFileW(find, &entry));
+    const DWORD error = ::GetLastError();
+    ::FindClose(find);
+    if (error != ERROR_NO_MORE_FILES)
+        throw ioError(error);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool sameFile(const std::string& a, const std::string& b) noexcept {
+    auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+        Handle file(::CreateFileW(wide(path).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        return file.valid() && ::GetFileInformationByHandle(file.get(), &info) != 0;
+    };
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    return identity(a, ia) && identity(b, ib) &&
+           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+std::string readTextFile(const std::string& path) {
+    Handle file(openForReading(path));
+    if (!file.valid())
+        throw FileOpenError(path);
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        DWORD read = 0;
+        if (!::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr))
+            throw FileOpenError(path);
+        if (read == 0)
+            return bytes;
+        bytes.append(buffer, read);
+    }
+}
+
+void writeTextFile(const std::string& path, std::string_view bytes) {
+    if (folderExists(path) || isReadOnlyFile(path))
+        throw FileCreateError(path);
+    const std::string temporary = path + std::string(temporarySuffix);
+    Handle file(createTemporary(temporary));
+    if (!file.valid())
+        throw FileCreateError(path);
+    const bool written =
+        writeAll(file.get(), bytes.data(), bytes.size()) && ::FlushFileBuffers(file.get());
+    const bool closed = file.close();
+    if (!written || !closed) {
+        deleteFile(temporary);
+        throw StreamWriteError();
+    }
+    if (!replaceWith(temporary, path)) {
+        deleteFile(temporary);
+        throw FileCreateError(path);
+    }
+}
+
+void copyFile(const std::string& source, const std::string& target) {
+    Handle in(openForReading(source));
+    if (!in.valid())
+        throw lastIoError();
+    if (isReadOnlyFile(target))
+        throw ioError(ERROR_ACCESS_DENIED);
+    const std::string temporary = target + std::string(temporarySuffix);
+    Handle out(createTemporary(temporary));
+    if (!out.valid())
+        throw lastIoError();
+    bool copied = copyBytes(in.get(), out.get()) && ::FlushFileBuffers(out.get());
+    DWORD error = copied ? ERROR_SUCCESS : ::GetLastError();
+    if (!out.close() && copied) {
+        copied = false;
+        error = ::GetLastError();
+    }
+    if (copied && !replaceWith(temporary, target)) {
+        copied = false;
+        error = ::GetLastError();
+    }
+    if (!copied) {
+        deleteFile(temporary);
+        throw ioError(error);
+    }
+}
+
+void deleteFile(const std::string& path) noexcept {
+    ::DeleteFileW(wide(path).c_str());
+}
+
+std::string dosboxText(std::string_view utf8) {
+    return inCodePage(utf8, CP_ACP);
+}
+std::string batchText(std::string_view utf8) {
+    return inCodePage(utf8, ::GetOEMCP());
+}
+
+namespace native {
+
+void openStartScript(const std::string& scriptPath, WindowHandle owner) {
+    const std::wstring folder = wide(folderOf(scriptPath));
+    ::ShellExecuteW(reinterpret_cast<HWND>(owner), L"open", wide(scriptPath).c_str(), nullptr,
+                    folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL);
+}
+
+} // namespace native
+
+} // namespace kx::platform

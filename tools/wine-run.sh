@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the mingw-w64 build under Wine, headless:
+#
+#   tools/wine-run.sh <wine prefix folder> [<program.exe> [arguments...]]
+#
+# CMake uses it as the emulator of the cross-built tests, so test discovery and
+# ctest run them under Wine. The prefix is made on first use (wineboot -i),
+# once, even when several tests start at the same time; without a program the
+# script only makes it. Output lines lose the CR of their CR LF, so that CMake
+# and ctest read them like native output.
+set -euo pipefail
+
+if (($# < 1)); then
+  echo "usage: $0 <wine prefix folder> [<program.exe> [arguments...]]" >&2
+  exit 2
+fi
+prefix=$1
+shift
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+if [ ! -x "$wine" ] || [ ! -x "$wineserver" ]; then
+  echo "$0: Wine is not installed (Debian package wine64)" >&2
+  exit 2
+fi
+
+export WINEPREFIX=$prefix
+export WINELOADER=$wine WINESERVER=$wineserver
+export WINEDEBUG=-all
+# No Mono and no Gecko: their installers would ask questions.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# No window ever opens; the locale fixes Wine's code pages (ANSI 1252, OEM 437).
+unset DISPLAY WAYLAND_DISPLAY
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+mkdir -p "$(dirname "$prefix")"
+(
+  flock 9
+  if [ ! -f "$prefix/.kx-ready" ]; then
+    rm -rf "$prefix"
+    "$wine" wineboot -i >/dev/null 2>&1
+    touch "$prefix/.kx-ready"
+  fi
+) 9>"$prefix.lock"
+(($# > 0)) || exit 0
+
+# The program's output goes through a file: Wine's own processes, which the
+# program starts and which outlive it for a few seconds, would otherwise hold
+# the reader's pipe open. The server stays for a few seconds after its last
+# program, so that a run of tests shares it.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+"$wineserver" -p5 </dev/null >/dev/null 2>&1 || true
+status=0
+"$wine" "$@" </dev/null >"$output" 2>&1 || status=$?
+tr -d '\r' <"$output"
+exit "$status"
