@@ -15,8 +15,11 @@ void LineList::setText(std::string_view bytes) {
     m_lines.clear();
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
+        // A plain scan: find_first_of looks each byte up in its set with a call.
+        std::size_t end = pos;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        if (end == bytes.size()) {
             m_lines.emplace_back(bytes.substr(pos));
             break;
         }
