@@ -15,7 +15,8 @@ int main(int argc, char* argv[]) {
     // The title only: a display name would be appended to every window caption.
     QApplication::setApplicationName(kx::ui::applicationTitle());
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 256})
+    // The window needs no more; the 256-pixel picture is for the desktop entry.
+    for (int size : {16, 32, 48, 64})
         icon.addFile(QStringLiteral(":/icons/kx-launcher-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 

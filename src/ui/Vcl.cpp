@@ -352,26 +352,10 @@ void TTimer::setInterval(int milliseconds) {
 
 // --- TFileListBox -----------------------------------------------------------
 
-TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {}
+// The box is never shown: it holds the names it lists and paints nothing.
+TFileListBox::TFileListBox(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
 
-void TFileListBox::setDirectory(const std::string& folder) {
-    std::vector<std::string> listed = listSourceFiles(folder);
-    clear();
-    for (const std::string& name : listed) {
-        auto* item = new QListWidgetItem(QString::fromStdString(name), this);
-        // The name's bytes as the file system gave them, also where they are
-        // not valid UTF-8.
-        item->setData(Qt::UserRole, QByteArray::fromStdString(name));
-    }
-}
-
-std::vector<std::string> TFileListBox::names() const {
-    std::vector<std::string> listed;
-    listed.reserve(static_cast<std::size_t>(count()));
-    for (int i = 0; i < count(); ++i)
-        listed.push_back(item(i)->data(Qt::UserRole).toByteArray().toStdString());
-    return listed;
-}
+void TFileListBox::setDirectory(const std::string& folder) { m_names = listSourceFiles(folder); }
 
 // --- TOpenDialog ------------------------------------------------------------
 

@@ -199,14 +199,18 @@ public:
 // A list box that lists the files of a folder the way the game copy takes
 // them: names without path, only files directly in the folder that are
 // neither hidden nor system files, sorted by name.
-class TFileListBox : public QListWidget {
+class TFileListBox : public QWidget {
     Q_OBJECT
 public:
     explicit TFileListBox(QWidget* parent);
 
     // Lists folder (which ends with the separator). Throws kx::InOutError.
     void setDirectory(const std::string& folder);
-    std::vector<std::string> names() const;
+    // The listed names, bytes as the file system gave them.
+    const std::vector<std::string>& names() const { return m_names; }
+
+private:
+    std::vector<std::string> m_names;
 };
 
 // The open-file dialog. Filter is one file name, which is also the only file
