@@ -7,7 +7,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev fonts-dejavu-core
   dosbox
-  mingw-w64
+  mingw-w64 wine64
+  clang libclang-rt-14-dev llvm
   xvfb xauth x11-utils imagemagick
 )
 

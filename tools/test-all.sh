@@ -8,3 +8,6 @@ tools/install-deps.sh
 cmake --preset dev
 cmake --build --preset dev
 QT_QPA_PLATFORM=offscreen ctest --preset dev -j"$(nproc)"
+tools/sanitize.sh
+tools/fuzz.sh
+tools/check-mingw.sh
