@@ -279,7 +279,10 @@ class CopyFileFailure : public ::testing::TestWithParam<std::tuple<CopyFailure, 
 TEST_P(CopyFileFailure, GivesTheTextOfTheSystemsError) {
     const auto& [row, writing] = GetParam();
     test::TempDir tmp;
-    const auto [source, target] = row.prepare(tmp.path());
+    // Named paths, not a structured binding: lambdas below capture them.
+    const auto paths = row.prepare(tmp.path());
+    const fs::path& source = paths.first;
+    const fs::path& target = paths.second;
     const bool existed = fs::is_regular_file(target);
     const std::string before = readBytes(target);
     test::ImmutableFlag flag;
