@@ -1,5 +1,7 @@
 #include "catalogue/InstallPathCheck.h"
 
+#include "catalogue/Text.h"
+
 namespace kx {
 
 namespace {
@@ -8,7 +10,11 @@ namespace {
 // that starts no valid sequence counts as one character.
 std::size_t characterLength(std::string_view text, std::size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 1;
+    std::size_t length = lead < 0x80         ? 1
+                         : lead >> 5 == 0x6  ? 2
+                         : lead >> 4 == 0xE  ? 3
+                         : lead >> 3 == 0x1E ? 4
+                                             : 1;
     if (pos + length > text.size())
         return 1;
     for (std::size_t i = 1; i < length; ++i)
@@ -27,17 +33,6 @@ bool isRussianLetter(std::string_view character) {
     return false;
 }
 
-// Message-box text showing text as it is: every "&" doubled.
-std::string shownAsIs(std::string_view text) {
-    std::string shown;
-    for (char c : text) {
-        if (c == '&')
-            shown += '&';
-        shown += c;
-    }
-    return shown;
-}
-
 constexpr std::string_view advice = "\r\n\r\nПоложите программу в папку например C:\\Games";
 
 } // namespace
@@ -47,11 +42,12 @@ std::optional<std::string> installPathMessage(std::string_view appPath) {
         const std::size_t length = characterLength(appPath, pos);
         const std::string_view character = appPath.substr(pos, length);
         if (isRussianLetter(character))
-            return "В пути замечены русские буквы \"" + shownAsIs(appPath.substr(0, pos)) + "&" + std::string(character) +
+            return "В пути замечены русские буквы \"" + withDoubled(appPath.substr(0, pos), '&') +
+                   "&" + std::string(character) +
                    "\" - из-за особенностей DosBox, игры не будут работать." + std::string(advice);
         if (character == "\"" || character == "\r" || character == "\n")
             return "В пути замечен недопустимый знак (кавычка или перевод строки) после \"" +
-                   shownAsIs(appPath.substr(0, pos)) +
+                   withDoubled(appPath.substr(0, pos), '&') +
                    "\" - из-за него DosBox не сможет открыть папку игры." + std::string(advice);
         pos += length;
     }

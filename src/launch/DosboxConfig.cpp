@@ -1,28 +1,26 @@
 #include "launch/DosboxConfig.h"
 
 #include "catalogue/GameTable.h"
+#include "catalogue/Text.h"
 #include "platform/Platform.h"
 
 namespace kx {
 
 namespace {
 constexpr std::string_view sectionLine = "[autoexec]";
-constexpr std::string_view commentLine = "# Lines below are written by KX Launcher before every start.";
+constexpr std::string_view commentLine =
+    "# Lines below are written by KX Launcher before every start.";
 } // namespace
 
 std::string mountLine(const Layout& layout, int n) {
     // DOSBox expands %...% in its [autoexec] lines like a batch file; a doubled
     // "%" keeps a folder name such as "50%off" as it is.
-    std::string folder;
-    for (char c : platform::dosboxText(layout.gameFolder(n))) {
-        if (c == '%')
-            folder += '%';
-        folder += c;
-    }
-    return "mount c \"" + folder + "\"";
+    return "mount c \"" + withDoubled(platform::dosboxText(layout.gameFolder(n)), '%') + "\"";
 }
 
-std::string runLine(int n) { return std::string(GameExe.at(n)) + std::string(GameRunArguments.at(n)); }
+std::string runLine(int n) {
+    return std::string(GameExe.at(n)) + std::string(GameRunArguments.at(n));
+}
 
 void setLaunchLines(LineList& config, const Layout& layout, int n) {
     if (config.indexOf(sectionLine) < 0) {
