@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/Platform.h"
 
+#include "AcquireChecks.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,24 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::readBytes;
 using test::writeBytes;
-
-// The text of the InOutError that f throws, or a note that it threw none.
-std::string ioErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const InOutError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
-std::vector<std::string> entriesOf(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::entriesOf;
+using test::ioErrorOf;
 
 TEST(ProgressPercent, RunsFromNoughtToAHundredForAnyCount) {
     struct Case {
