@@ -7,9 +7,13 @@
 
 namespace kx {
 
-void LineList::loadFromFile(const std::string& path) { setText(platform::readTextFile(path)); }
+void LineList::loadFromFile(const std::string& path) {
+    setText(platform::readTextFile(path));
+}
 
-void LineList::saveToFile(const std::string& path) const { platform::writeTextFile(path, text()); }
+void LineList::saveToFile(const std::string& path) const {
+    platform::writeTextFile(path, text());
+}
 
 void LineList::setText(std::string_view bytes) {
     m_lines.clear();
@@ -72,6 +76,8 @@ void LineList::insert(int index, std::string line) {
     m_lines.insert(m_lines.begin() + index, std::move(line));
 }
 
-void LineList::add(std::string line) { m_lines.push_back(std::move(line)); }
+void LineList::add(std::string line) {
+    m_lines.push_back(std::move(line));
+}
 
 } // namespace kx
