@@ -100,6 +100,14 @@ bool useUpDescriptors(int free) {
     return true;
 }
 
+void restoreDescriptorLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 bool limitFileSize(long bytes) {
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit {};

@@ -20,6 +20,10 @@ bool becomeUnprivileged();
 // until none is left but `free` of them.
 bool useUpDescriptors(int free);
 
+// Gives the process its full limit of descriptors again (the used-up ones stay
+// open), so that what runs next, a sanitizer's checks among it, can open files.
+void restoreDescriptorLimit();
+
 // In a child: files may grow to `bytes` at most; a longer write fails with
 // EFBIG instead of ending the process.
 bool limitFileSize(long bytes);

@@ -296,6 +296,7 @@ TEST_P(CopyFileFailure, GivesTheTextOfTheSystemsError) {
             try {
                 platform::copyFile(source.string(), target.string());
             } catch (const InOutError& e) {
+                test::restoreDescriptorLimit(); // the copy has failed; now report it
                 return std::string(e.what()) + " (" + std::to_string(e.code()) + ")";
             }
             return "(no error)";
