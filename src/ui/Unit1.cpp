@@ -27,16 +27,15 @@ namespace {
 struct RowPlace {
     int rowTop;  // title and play button
     int noteTop; // not-found note
-    int linkTop; // find link
-    int downTop; // download link
+    int linkTop; // find link; the download link stands 19 pixels below it
 };
 constexpr RowPlace rowPlaces[GameCount + 1] = {{},
-                                               {80, 104, 72, 91},
-                                               {128, 152, 128, 147},
-                                               {184, 208, 184, 203},
-                                               {240, 264, 240, 259},
-                                               {304, 328, 304, 323},
-                                               {360, 384, 360, 379}};
+                                               {80, 104, 72},
+                                               {128, 152, 128},
+                                               {184, 208, 184},
+                                               {240, 264, 240},
+                                               {304, 328, 304},
+                                               {360, 384, 360}};
 
 const QColor navy(0, 0, 128);
 const QColor red(255, 0, 0);
@@ -110,7 +109,7 @@ TForm1::TForm1(Layout layout, QWidget* parent) : TForm(parent), m_layout(std::mo
         down->setFontColor(black);
         down->setAlignment(Qt::AlignCenter);
         down->setCaption(QStringLiteral("скачать"));
-        place(down, 329, rowPlaces[n].downTop, 72, 16);
+        place(down, 329, rowPlaces[n].linkTop + 19, 72, 16);
         connect(down, &TLabel::Click, this,
                 [this, down] { handle(&TForm1::DownLink1Click, down); });
         connect(down, &TLabel::MouseMove, this,
