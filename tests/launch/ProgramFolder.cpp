@@ -29,18 +29,9 @@ const std::string_view shippedConfigHead = "[sdl]\r\n"
                                            "[autoexec]\r\n"
                                            "# The launcher writes the lines below.\r\n";
 
-const std::string_view shippedConfig = "[sdl]\r\n"
-                                       "fullscreen=false\r\n"
-                                       "\r\n"
-                                       "[dosbox]\r\n"
-                                       "machine=svga_s3\r\n"
-                                       "memsize=16\r\n"
-                                       "\r\n"
-                                       "[autoexec]\r\n"
-                                       "# The launcher writes the lines below.\r\n"
-                                       "@echo off\r\n"
-                                       "rem mount the game here\r\n"
-                                       "rem and start it\r\n";
+const std::string shippedConfig = std::string(shippedConfigHead) + "@echo off\r\n"
+                                                                   "rem mount the game here\r\n"
+                                                                   "rem and start it\r\n";
 
 const std::string_view installedInterpreterConfig = "videoDrv=VGA320.DRV\r\n"
                                                     "soundDrv=ADL.DRV\r\n"

@@ -24,7 +24,7 @@ extern const GameFacts gameFacts[7]; // indexed 1..6
 // the last section, a comment below it, then three lines that belong to the
 // launcher (here, placeholders as shipped).
 extern const std::string_view shippedConfigHead; // up to and including the comment line
-extern const std::string_view shippedConfig;     // head + three placeholder lines
+extern const std::string shippedConfig;     // head + three placeholder lines
 
 class ProgramFolder {
 public:
