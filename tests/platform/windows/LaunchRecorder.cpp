@@ -8,10 +8,7 @@
 //           after -conf, read the way DOSBox reads it: in the ANSI code page,
 //           and as a line of a batch file, where "%%" stands for "%"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "WindowsFiles.h" // windows.h, and the UTF-8 conversions of the Windows tests
 
 #include <shellapi.h> // after windows.h, which it needs
 
@@ -20,16 +17,7 @@
 
 namespace {
 
-std::string utf8(std::wstring_view text) {
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int length =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
-    return bytes;
-}
+using kx::test::utf8;
 
 std::wstring fromAnsi(std::string_view bytes) {
     if (bytes.empty())
