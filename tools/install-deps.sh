@@ -9,7 +9,8 @@ packages=(
   dosbox
   mingw-w64 wine64
   clang libclang-rt-14-dev llvm
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool fonts-wine fonts-liberation nsis
+  xz-utils perl
 )
 
 missing=()

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Builds Qt 6 for Windows (qtbase: Core, Gui, Widgets, Test, the windows and
+# offscreen platform plugins, the windowsvista style) from Debian's own
+# qt6-base source with Debian's mingw-w64 posix toolchain, once per machine:
+#
+#   tools/build-qt-mingw.sh          builds or reuses it; prints its folder
+#
+# The result is kept outside the clone, in
+# ${KX_QT_MINGW_CACHE:-${XDG_CACHE_HOME:-~/.cache}/kx-launcher}/qt-6.4.2-mingw-<hash>,
+# where the hash covers the build options and the toolchain, so that a change
+# of either builds anew beside the old one. A folder counts as built only when
+# its stamp file is there: the stamp is written last, and a folder without it
+# (a failed or interrupted build) is removed before the next try. Two runs at
+# once wait for each other. The host tools (moc, rcc, uic) are Debian's own.
+#
+# Everything but the last line of output goes to stderr; the last line, on
+# stdout, is the Qt folder.
+set -euo pipefail
+
+qt_version=6.4.2
+triplet=x86_64-w64-mingw32
+cache_root=${KX_QT_MINGW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kx-launcher}
+jobs=${KX_QT_MINGW_JOBS:-$(nproc)}
+
+say() { echo "build-qt-mingw: $*" >&2; }
+
+# The toolchain Qt is built with. It stays in the Qt folder: Qt's own
+# qt.toolchain.cmake loads it again when the launcher is built.
+read -r -d '' toolchain <<EOF || true
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER ${triplet}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${triplet}-g++-posix)
+set(CMAKE_RC_COMPILER ${triplet}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+EOF
+
+# Only what the launcher and its tests use. The tablet feature is off because
+# Debian's source drops the wintab headers that the windows plugin would need;
+# OpenGL is off as an input (FEATURE_opengl=OFF would leave dynamic GL on);
+# direct2d stays on, since it carries the DirectWrite font database.
+options=(
+  -DCMAKE_BUILD_TYPE=Release
+  -DBUILD_SHARED_LIBS=ON
+  -DQT_BUILD_EXAMPLES=OFF
+  -DQT_BUILD_TESTS=OFF
+  -DQT_BUILD_BENCHMARKS=OFF
+  -DQT_HOST_PATH=/usr
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DINPUT_opengl=no
+  -DFEATURE_vulkan=OFF
+  -DFEATURE_network=OFF
+  -DFEATURE_sql=OFF
+  -DFEATURE_xml=OFF
+  -DFEATURE_dbus=OFF
+  -DFEATURE_printsupport=OFF
+  -DFEATURE_concurrent=OFF
+  -DFEATURE_tabletevent=OFF
+  -DFEATURE_direct2d1_1=OFF
+  -DFEATURE_sql=OFF
+  -DFEATURE_testlib=ON
+  -DFEATURE_widgets=ON
+  -DFEATURE_style_windowsvista=ON
+)
+
+hash=$( (printf '%s\n' "$qt_version" "$toolchain" "${options[@]}") | sha256sum | cut -c1-12)
+prefix=$cache_root/qt-$qt_version-mingw-$hash
+stamp=$prefix/.kx-complete
+
+mkdir -p "$cache_root"
+exec 9>"$prefix.lock"
+flock 9
+if [ -f "$stamp" ]; then
+  say "reusing $prefix"
+  echo "$prefix"
+  exit 0
+fi
+
+start=$SECONDS
+rm -rf "$prefix"
+work=$(mktemp -d "$cache_root/qt-build.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# What the build needs on this machine.
+"$(dirname "$0")/install-deps.sh" >&2
+
+# Debian's source package. The deb-src entry reuses the URIs, suites and keys
+# of the system's own Debian sources: no address is named here.
+if ! apt-get source --print-uris qt6-base >/dev/null 2>&1; then
+  say "adding deb-src entries for the system's own apt sources"
+  list=/etc/apt/sources.list.d/kx-deb-src.sources
+  tmp_list=$(mktemp)
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    # Every stanza whose Types are only "deb" gets a deb-src twin.
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         /(^|\n)Types:[ \t]*deb[ \t]*(\n|$)/ { sub(/Types:[ \t]*deb/, "Types: deb-src"); print }' "$f" >>"$tmp_list"
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^[ \t]*deb[ \t]\+/deb-src /p' /etc/apt/sources.list >"${list%.sources}.list"
+  fi
+  if [ -s "$tmp_list" ]; then install -m 644 "$tmp_list" "$list"; fi
+  rm -f "$tmp_list"
+  if ! apt-get update -qq >&2; then
+    rm -f "$list" "${list%.sources}.list"
+    say "apt does not take the deb-src entries; they are removed again"
+    exit 1
+  fi
+fi
+
+say "fetching Debian's qt6-base source"
+(cd "$work" && apt-get source -qq qt6-base >&2 2>&1) || {
+  say "apt-get source qt6-base failed"
+  exit 1
+}
+src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+if [ -z "$src" ] || ! grep -q "$qt_version" "$src/.cmake.conf"; then
+  say "the source package is not Qt $qt_version"
+  exit 1
+fi
+
+printf '%s\n' "$toolchain" >"$work/toolchain.cmake"
+mkdir -p "$prefix"
+install -m 644 "$work/toolchain.cmake" "$prefix/mingw-w64-posix.cmake"
+
+say "configuring (about 1,050 build steps follow)"
+cmake -G Ninja -S "$src" -B "$work/build" \
+  -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64-posix.cmake" \
+  -DCMAKE_INSTALL_PREFIX="$prefix" \
+  "${options[@]}" >"$work/configure.log" 2>&1 || {
+  tail -n 40 "$work/configure.log" >&2
+  exit 1
+}
+say "building with $jobs jobs"
+cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 || {
+  tail -n 60 "$work/build.log" >&2
+  exit 1
+}
+cmake --install "$work/build" --strip >"$work/install.log" 2>&1 || {
+  tail -n 20 "$work/install.log" >&2
+  exit 1
+}
+
+# The Qt DLLs need the mingw runtime DLLs beside them.
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+  found=$("$triplet-g++-posix" -print-file-name="$dll")
+  [ -f "$found" ] || found=$(find /usr/lib/gcc/$triplet /usr/$triplet -name "$dll" -path '*posix*' 2>/dev/null | head -n 1)
+  [ -f "$found" ] || found=$(find /usr/lib/gcc/$triplet /usr/$triplet -name "$dll" 2>/dev/null | head -n 1)
+  [ -f "$found" ] || { say "cannot find $dll"; exit 1; }
+  install -m 644 "$found" "$prefix/bin/$dll"
+done
+
+touch "$stamp"
+say "built in $((SECONDS - start)) s: $(du -sh "$prefix" | cut -f1) in $prefix"
+echo "$prefix"
