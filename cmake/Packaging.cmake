@@ -3,8 +3,8 @@
 # `cmake --install` lays out the program folder below the install prefix: the
 # executable with the shipped data/ tree beside it (the rules of src/app and
 # data/, component "program"). That folder is the whole program on Windows,
-# where the install also runs Qt's windeployqt to put the Qt DLLs beside the
-# executable; DOSBox is added to data\_dosbox\ by the user (README).
+# where the install also puts the Qt DLLs and plugins beside the executable;
+# DOSBox is added to data\_dosbox\ by the user (README).
 #
 # On Linux CPack builds two packages from the same rules:
 #   .deb     the program folder as /opt/kx-launcher, the command
@@ -15,7 +15,8 @@
 #            group "games" (group-writable, setgid); players join that group.
 #   .tar.gz  the program folder itself, to unpack where the user can write,
 #            with the desktop entry and the icons in share/ beside it.
-# On Windows CPack zips the program folder.
+# For Windows CPack makes a ZIP of the program folder and an NSIS installer
+# (both also from a mingw-w64 build on Linux, with Debian's nsis).
 #
 # The layout of each package is chosen by packaging/CPackLayout.cmake, which
 # CPack reads for each generator: it says which install components go where.
@@ -45,22 +46,43 @@ if(NOT CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$")
 endif()
 
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
+  set(CPACK_GENERATOR ZIP NSIS)
 
-  # Qt's DLLs and plugins beside the installed executable, put there by Qt's
-  # own windeployqt, so that the installed folder (and its ZIP) runs on a
-  # machine without Qt. Without windeployqt the README's manual step does it.
-  find_package(Qt6 REQUIRED COMPONENTS Core)
-  find_program(KX_WINDEPLOYQT windeployqt HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}
-               DOC "Qt's windeployqt, run on the installed launcher")
-  if(KX_WINDEPLOYQT)
-    install(CODE "execute_process(
-        COMMAND \"${KX_WINDEPLOYQT}\" --no-translations --no-system-d3d-compiler --no-opengl-sw
-                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KX_INSTALL_DIR}/$<TARGET_FILE_NAME:kx-launcher>\"
-        COMMAND_ERROR_IS_FATAL ANY)"
-      COMPONENT program)
-  else()
-    message(STATUS "windeployqt not found: run it on the installed kx-launcher.exe (README)")
+  # What the program needs of Qt beside the installed executable, so that the
+  # program folder (and its ZIP) runs on a machine without Qt: the DLLs, the
+  # windows platform plugin and the native style. Qt finds plugins in the
+  # program's own folder. A MinGW-built Qt needs the compiler's runtime DLLs,
+  # which lie in Qt's bin folder; nothing more is installed from there.
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+  install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+          DESTINATION ${KX_INSTALL_DIR} COMPONENT program)
+  install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
+          DESTINATION ${KX_INSTALL_DIR}/platforms COMPONENT program)
+  install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>
+          DESTINATION ${KX_INSTALL_DIR}/styles COMPONENT program)
+  if(MINGW)
+    foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+      set(kx_runtime_dll ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}/${dll})
+      if(NOT EXISTS ${kx_runtime_dll})
+        message(FATAL_ERROR "${dll} is not in Qt's bin folder ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
+      endif()
+      install(FILES ${kx_runtime_dll} DESTINATION ${KX_INSTALL_DIR} COMPONENT program)
+    endforeach()
+  endif()
+
+  # The installer: our own NSIS script (packaging/windows), for the current
+  # user, into a folder the player can write to.
+  set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging/windows)
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY "KX Launcher")
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "KX Launcher")
+  set(CPACK_NSIS_PACKAGE_NAME "KX Launcher")
+  set(CPACK_NSIS_DISPLAY_NAME "KX Launcher")
+  set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/src/app/icons/kx-launcher.ico)
+  set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/src/app/icons/kx-launcher.ico)
+  set(CPACK_KX_EXECUTABLE kx-launcher.exe)
+  if(NOT KX_INSTALL_DIR STREQUAL ".")
+    set(CPACK_KX_EXECUTABLE "${KX_INSTALL_DIR}/kx-launcher.exe")
+    string(REPLACE "/" "\\" CPACK_KX_EXECUTABLE "${CPACK_KX_EXECUTABLE}")
   endif()
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_GENERATOR DEB TGZ)

@@ -1,9 +1,15 @@
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64.
 #
 # The posix thread model is taken where it is installed: std::thread and the
-# other threading parts of the standard library need it. The C and C++ runtime
-# libraries are linked statically, so the programs run on Windows (and under
-# Wine) without extra DLLs next to them.
+# other threading parts of the standard library need it.
+#
+# With KX_QT_MINGW_PREFIX (a cache variable, or the environment variable of that
+# name) naming a Qt for Windows built by tools/build-qt-mingw.sh, Qt's own
+# toolchain file is loaded too, so that find_package(Qt6) finds that Qt and
+# Debian's host tools (moc, rcc, uic). The programs then use the C and C++
+# runtime DLLs that Qt's DLLs need anyway, and which lie in Qt's bin folder.
+# Without Qt, the runtime libraries are linked statically, so the programs run
+# on Windows (and under Wine) without extra DLLs next to them.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -24,5 +30,21 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# -static also takes winpthread from its static library.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+if(NOT KX_QT_MINGW_PREFIX AND DEFINED ENV{KX_QT_MINGW_PREFIX})
+  set(KX_QT_MINGW_PREFIX "$ENV{KX_QT_MINGW_PREFIX}")
+endif()
+# try_compile projects load this file again and need the same choice.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KX_QT_MINGW_PREFIX)
+
+if(KX_QT_MINGW_PREFIX)
+  if(NOT EXISTS "${KX_QT_MINGW_PREFIX}/lib/cmake/Qt6/qt.toolchain.cmake")
+    message(FATAL_ERROR "KX_QT_MINGW_PREFIX=${KX_QT_MINGW_PREFIX} holds no Qt 6 for Windows "
+                        "(tools/build-qt-mingw.sh builds one)")
+  endif()
+  # The toolchain Qt was built with lies in its folder, wherever that is.
+  set(QT_CHAINLOAD_TOOLCHAIN_FILE "${KX_QT_MINGW_PREFIX}/mingw-w64-posix.cmake")
+  include("${KX_QT_MINGW_PREFIX}/lib/cmake/Qt6/qt.toolchain.cmake")
+else()
+  # -static also takes winpthread from its static library.
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+endif()

@@ -10,7 +10,7 @@ packages=(
   mingw-w64 wine64
   clang libclang-rt-14-dev llvm
   xvfb xauth x11-utils imagemagick xdotool fonts-wine fonts-liberation nsis
-  xz-utils perl
+  xz-utils perl unzip
 )
 
 missing=()

@@ -29,9 +29,22 @@ export WINELOADER=$wine WINESERVER=$wineserver
 export WINEDEBUG=-all
 # No Mono and no Gecko: their installers would ask questions.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# No window ever opens; the locale fixes Wine's code pages (ANSI 1252, OEM 437).
+# No window ever opens unless KX_WINE_DISPLAY names an X display for it; the
+# locale fixes Wine's code pages (ANSI 1252, OEM 437).
 unset DISPLAY WAYLAND_DISPLAY
+if [ -n "${KX_WINE_DISPLAY:-}" ]; then export DISPLAY=$KX_WINE_DISPLAY; fi
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# Wine hands a Windows program no QT_* variable of the caller; it hands
+# WINEQT_X to it as QT_X. The Qt platform is always given: with the windows
+# platform and no display a Qt program never ends.
+for name in $(compgen -e); do
+  case $name in QT_*) export "WINE$name=${!name}" ;; esac
+done
+if [ -z "${KX_WINE_DISPLAY:-}" ] && [ -z "${WINEQT_QPA_PLATFORM:-}" ]; then
+  export WINEQT_QPA_PLATFORM=offscreen
+fi
+# Qt programs print their messages to the console, not to the debug log.
+export WINEQT_FORCE_STDERR_LOGGING=1
 
 mkdir -p "$(dirname "$prefix")"
 (

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The real Windows window, worked as a player works it: kx-launcher.exe of the
+# mingw-w64 build, installed into a program folder whose name holds blanks,
+# "&" and "%", runs under Wine on a virtual display (Xvfb) with Qt's windows
+# platform, and is used with the mouse and the keyboard:
+#   - six rows: the present game offers play, the others the not-found note
+#     and the two links (pixels at the layout's places);
+#   - play: the start script runs through Wine's own cmd.exe and starts the
+#     recording dosbox.exe, which must see "-conf KX2.conf" in the DOSBox
+#     folder and the game folder in the mount line;
+#   - find on the PC: the file dialog answered by typing a path, progress in
+#     the caption, the row turning present;
+#   - the download links: the address handed to the shell (Wine's browser
+#     launcher, pointed at a recorder), after the message for a game without
+#     a direct link;
+#   - the settings window.
+# Screenshots are kept in the output folder.
+#
+#   drive-window.sh <build folder> <output folder> <recorder.exe> <games host>
+set -euo pipefail
+
+build=$1
+out=$2
+recorder=$3
+host=$4
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+
+rm -rf "$out"
+mkdir -p "$out"
+work=$(mktemp -d)
+prefix="$build/wine"
+source "$source_dir/tests/windows/window-lib.sh"
+trap 'stop_window_checks; rm -rf "$work"' EXIT
+
+# --- the program folder -------------------------------------------------------
+folder="$work/Program Files & 50% Games/KX Launcher"
+cmake --install "$build" --prefix "$folder" --component program >/dev/null
+install -m 755 "$recorder" "$folder/data/_dosbox/dosbox.exe"
+mkdir -p "$folder/data/KX2"
+printf 'game' >"$folder/data/KX2/START.COM"
+
+# A folder elsewhere holding game 3, with enough files for the progress to show.
+games="$work/Old games/KX3"
+mkdir -p "$games/PIC"
+printf 'game' >"$games/SCIV.EXE"
+head -c 200000 /dev/urandom >"$games/RESOURCE.000"
+for i in $(seq 1 400); do head -c 20000 /dev/zero >"$games/PIC/P$i.PIC"; done
+
+start_display
+start_launcher "$folder/kx-launcher.exe"
+wait_for 10 rows_are main-window absent present absent absent absent absent ||
+  fail "rows after the first poll: $(rows)"
+
+# --- play game 2 -----------------------------------------------------------------
+click $((232 + 37)) $((row_top[2] + 12))
+record="$folder/data/_dosbox/launch-record.txt"
+wait_for 30 test -s "$record" || fail "the start script did not start dosbox.exe"
+mapfile -t lines < <(tr -d '\r' <"$record")
+[ "${lines[0]}" = "-conf KX2.conf" ] || fail "dosbox.exe arguments: ${lines[0]}"
+[ "${lines[1]}" = "$(winpath "$folder/data/_dosbox")" ] || fail "dosbox.exe folder: ${lines[1]}"
+[ "${lines[2]}" = "$(winpath "$folder/data/KX2")" ] || fail "mounted folder: ${lines[2]}"
+echo "play: dosbox.exe ran in ${lines[1]} with ${lines[0]}, mounting ${lines[2]}"
+
+# --- the download links ------------------------------------------------------------
+click $((329 + 20)) $((link_top[3] + 19 + 8))
+wait_for 20 grep -q . "$work/urls.txt" 2>/dev/null || fail "no address reached the shell"
+[ "$(head -n 1 "$work/urls.txt")" = "http://$host/files/Vornik_KX3_eng.rar" ] ||
+  fail "game 3's address: $(head -n 1 "$work/urls.txt")"
+
+# Game 1 has no direct link: a message first, then the games page.
+click $((329 + 20)) $((link_top[1] + 19 + 8))
+message_box() { xdotool search --onlyvisible --name '^KX Launcher$' >/dev/null 2>&1; }
+wait_for 20 message_box || fail "no message for game 1's download"
+shot message-box
+xdotool key --window "$(xdotool search --onlyvisible --name '^KX Launcher$' | head -n 1)" Return
+wait_for 20 test "$(wc -l <"$work/urls.txt")" -ge 2 || fail "the games page did not reach the shell"
+[ "$(sed -n 2p "$work/urls.txt")" = "http://$host/games.html" ] ||
+  fail "game 1's address: $(sed -n 2p "$work/urls.txt")"
+echo "download: $(tr '\n' ' ' <"$work/urls.txt")"
+
+# --- find game 3 on the PC ----------------------------------------------------------
+click $((320 + 30)) $((link_top[3] + 8))
+dialog=
+find_dialog() {
+  dialog=$(xdotool search --onlyvisible --name '.*' 2>/dev/null | while read -r w; do
+    [ "$w" = "$main_window" ] || echo "$w"
+  done | tail -n 1)
+  [ -n "$dialog" ]
+}
+wait_for 20 find_dialog || fail "the file dialog did not open"
+sleep 1
+shot file-dialog
+(
+  # The caption, as often as it can be read, while the copy runs.
+  while kill -0 "$wine_pid" 2>/dev/null; do
+    xdotool getwindowname "$main_window" 2>/dev/null || true
+    sleep 0.02
+  done
+) >"$work/captions.txt" &
+captions_pid=$!
+xdotool type --delay 20 "$(winpath "$games/SCIV.EXE")"
+xdotool key Return
+wait_for 120 test -f "$folder/data/KX3/PIC/P400.PIC" || fail "game 3 was not copied in"
+wait_for 20 rows_are after-copy absent present present absent absent absent || fail "row 3 did not turn present"
+kill "$captions_pid" 2>/dev/null || true
+grep -q '%)$' "$work/captions.txt" || fail "no progress in the caption: $(sort -u "$work/captions.txt" | head -n 5)"
+[ "$(xdotool getwindowname "$main_window")" = "KX Launcher 0.1b" ] || fail "the caption did not come back"
+echo "find: progress captions seen: $(grep -c '%)$' "$work/captions.txt") readings, $(grep '%)$' "$work/captions.txt" | sort -u | wc -l) distinct"
+cmp -s "$games/RESOURCE.000" "$folder/data/KX3/RESOURCE.000" || fail "RESOURCE.000 differs after the copy"
+
+# --- the settings window ---------------------------------------------------------------
+click $((16 + 37)) $((24 + 12))
+settings() { xdotool search --onlyvisible --name '^Настройки$' >/dev/null 2>&1; }
+wait_for 20 settings || fail "the settings window did not show"
+shot settings
+
+# --- closing with the keyboard ------------------------------------------------------------
+xdotool key --window "$main_window" alt+F4
+launcher_ended 30 || fail "the launcher did not end on Alt+F4"
+echo "The real window passed; screenshots in $out"

@@ -1,0 +1,136 @@
+# What the Windows window checks share (sourced): Wine on a virtual display,
+# screenshots, and reading the main window's rows from the screen's pixels at
+# the layout's places. The caller sets `prefix` (the Wine prefix), `out` (where
+# screenshots go) and `work` (a scratch folder), and calls stop_window_checks
+# when it ends.
+
+lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+wine_run="$lib_dir/../../tools/wine-run.sh"
+xvfb_pid=
+wine_pid=
+
+fail() {
+  echo "FAIL: $*" >&2
+  shot failure || true
+  exit 1
+}
+
+stop_window_checks() {
+  [ -z "$wine_pid" ] || kill "$wine_pid" 2>/dev/null || true
+  WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+}
+
+# wait_for <seconds> <command...>: until the command succeeds.
+wait_for() {
+  local seconds=$1
+  shift
+  local end=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.2
+  done
+}
+
+# The Windows path of a path of this machine (Wine's drive Z:).
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Makes the Wine prefix, points the shell's browser at a recorder that appends
+# each address it is given to $work/urls.txt, and starts a virtual display.
+start_display() {
+  "$wine_run" "$prefix"
+  export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  local url_recorder="$work/record-url.sh"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/urls.txt" >"$url_recorder"
+  chmod +x "$url_recorder"
+  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$url_recorder" /f \
+    >/dev/null 2>&1
+
+  local number=90
+  while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+  export DISPLAY=:$number
+  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  wait_for 20 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+}
+
+# start_launcher <kx-launcher.exe>: starts it with Qt's windows platform and
+# waits for its main window; sets main_window and the client origin cx, cy.
+start_launcher() {
+  (
+    unset QT_QPA_PLATFORM
+    KX_WINE_DISPLAY=$DISPLAY exec "$wine_run" "$prefix" "$1"
+  ) >>"$out/launcher-output.txt" 2>&1 &
+  wine_pid=$!
+  wait_for 60 find_main || fail "the main window did not show"
+  eval "$(xdotool getwindowgeometry --shell "$main_window")"
+  cx=$X
+  cy=$Y
+}
+
+find_main() {
+  main_window=$(xdotool search --onlyvisible --name '^KX Launcher 0\.1b$' 2>/dev/null | head -n 1)
+  [ -n "$main_window" ]
+}
+
+# Waits until the launcher has ended by itself.
+launcher_ended() {
+  wait_for "$1" bash -c "! kill -0 $wine_pid 2>/dev/null" || return 1
+  wine_pid=
+}
+
+shot_count=0
+shot() { # <name>: saves the screen as NN-name.png and keeps it as $screen
+  shot_count=$((shot_count + 1))
+  screen=$(printf '%s/%02d-%s.png' "$out" "$shot_count" "$1")
+  import -window root "$screen"
+}
+
+# count <colour> <x> <y> <w> <h>: pixels of that colour in a rectangle of the
+# client area on the last screenshot.
+count() {
+  convert "$screen" -crop "$4x$5+$((cx + $2))+$((cy + $3))" +repage \
+    -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:round(mean*w*h)]' info:
+}
+
+click() { # <x> <y> in the client area
+  xdotool mousemove --sync "$((cx + $1))" "$((cy + $2))" click 1
+}
+
+# The layout's rows: title and play button, note, find link (the download
+# link 19 pixels below it).
+row_top=(0 80 128 184 240 304 360)
+note_top=(0 104 152 208 264 328 384)
+link_top=(0 72 128 184 240 304 360)
+navy='rgb(0,0,128)'
+red='rgb(255,0,0)'
+
+# row_state <n>: "present" when the play button's caption is drawn in black
+# and neither the note nor a link shows, "absent" when the red note and both
+# navy links show.
+row_state() {
+  local n=$1 note find down text
+  note=$(count "$red" 232 "${note_top[n]}" 88 16)
+  find=$(count "$navy" 320 "${link_top[n]}" 89 16)
+  down=$(count "$navy" 329 "$((link_top[n] + 19))" 72 16)
+  text=$(count 'rgb(0,0,0)' 240 "$((row_top[n] + 6))" 60 14)
+  if ((note == 0 && find == 0 && down == 0 && text > 20)); then
+    echo present
+  elif ((note > 20 && find > 20 && down > 20)); then
+    echo absent
+  else
+    echo "unclear (note $note, find $find, download $down, play text $text)"
+  fi
+}
+
+rows() { for n in 1 2 3 4 5 6; do printf '%s; ' "$(row_state "$n")"; done; }
+
+# rows_are <shot name> <state of row 1> ... <state of row 6>
+rows_are() {
+  shot "$1"
+  local n=1 want
+  for want in "${@:2}"; do
+    [ "$(row_state $n)" = "$want" ] || return 1
+    n=$((n + 1))
+  done
+}
