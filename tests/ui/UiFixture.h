@@ -39,7 +39,12 @@ public:
     explicit LauncherFolder(std::string_view subfolder = "launcher");
 
     const fs::path& root() const { return m_root; }
-    Layout layout() const { return Layout((m_root / "").string(), '/'); }
+    // The layout of the system the test runs on: its separator, UTF-8 text.
+    Layout layout() const {
+        const std::u8string root = (m_root / "").u8string();
+        return Layout(std::string(root.begin(), root.end()),
+                      static_cast<char>(fs::path::preferred_separator));
+    }
 
     fs::path config(int n) const;
     fs::path startScript() const { return m_root / "data" / "_dosbox" / "rungam.bat"; }

@@ -1,0 +1,107 @@
+// What only the Windows program does, on its real window and real files under
+// the system's own rules: the file dialog answers with backslashes and a
+// drive, and play hands the start script to the shell (ShellExecuteW), whose
+// command interpreter starts the recording dosbox.exe in the DOSBox folder.
+
+#include "UiFixture.h"
+
+#include "ui/Unit1.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+
+#include <fstream>
+#include <sstream>
+
+using namespace kx;
+using namespace kx::test;
+using kx::ui::TForm1;
+
+namespace {
+
+QWidget* control(const TForm1& form, const char* prefix, int n) {
+    return form.findChild<QWidget*>(QString::fromLatin1(prefix) + QString::number(n));
+}
+
+void click(QWidget* control) {
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+}
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+class WindowsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // "C:\Some Folder\SIERRA.EXE", as the system's dialog gives it: the
+    // folder part before the last backslash is copied from.
+    void findOnPcTakesTheDialogsBackslashPath() {
+        LauncherFolder folder;
+        TempDir elsewhere("kx-source");
+        const fs::path source = elsewhere.path() / "Some Folder";
+        fs::create_directories(source);
+        std::ofstream(source / "SIERRA.EXE") << "game";
+        std::ofstream(source / "RESOURCE.001") << "data";
+        const QString answer =
+            QDir::toNativeSeparators(QString::fromStdWString((source / "SIERRA.EXE").wstring()));
+        QVERIFY(answer.contains(QStringLiteral(":\\")));
+        QVERIFY(answer.endsWith(QStringLiteral("\\Some Folder\\SIERRA.EXE")));
+        Recorder recorder;
+        recorder.dialogAnswers = {answer};
+        TForm1 form(folder.layout());
+        QVERIFY(shownAndExposed(form));
+
+        click(control(form, "FindPC", 5));
+
+        QVERIFY(recorder.events.isEmpty());
+        QCOMPARE(readText(folder.gameFolder(5) / "SIERRA.EXE"), std::string("game"));
+        QCOMPARE(readText(folder.gameFolder(5) / "RESOURCE.001"), std::string("data"));
+        QTRY_VERIFY_WITH_TIMEOUT(control(form, "PlayBut", 5)->isEnabled(), 2500);
+    }
+
+    // Play through the real shell: the start script runs in the system's
+    // command interpreter, which starts dosbox.exe of the DOSBox folder.
+    void playStartsDosboxThroughTheShell() {
+        LauncherFolder folder("Program Files & 50% Games");
+        folder.install(2);
+        const fs::path dosboxFolder = folder.startScript().parent_path();
+        const fs::path recorderProgram =
+            fs::path(QCoreApplication::applicationDirPath().toStdWString()) / "kx_launch_recorder.exe";
+        fs::copy_file(recorderProgram, dosboxFolder / "dosbox.exe");
+        Recorder recorder;
+        platform::setStartScriptOpener({}); // the system's own
+        TForm1 form(folder.layout());
+        QVERIFY(shownAndExposed(form));
+        QTRY_VERIFY_WITH_TIMEOUT(control(form, "PlayBut", 2)->isEnabled(), 2500);
+
+        click(control(form, "PlayBut", 2));
+
+        const fs::path record = dosboxFolder / "launch-record.txt";
+        QTRY_VERIFY_WITH_TIMEOUT(fs::exists(record), 30000);
+        std::istringstream lines(readText(record));
+        std::string arguments, current, mounted;
+        std::getline(lines, arguments);
+        std::getline(lines, current);
+        std::getline(lines, mounted);
+        auto same = [](const std::string& utf8, const fs::path& path) {
+            return QDir::cleanPath(QString::fromStdString(utf8).trimmed()).compare(
+                       QDir::cleanPath(QString::fromStdWString(path.wstring())),
+                       Qt::CaseInsensitive) == 0;
+        };
+        QCOMPARE(QString::fromStdString(arguments).trimmed(), QStringLiteral("-conf KX2.conf"));
+        QVERIFY2(same(current, dosboxFolder), current.c_str());
+        QVERIFY2(same(mounted, folder.gameFolder(2)), mounted.c_str());
+        QVERIFY(recorder.events.isEmpty());
+    }
+};
+
+QTEST_MAIN(WindowsTest)
+#include "WindowsTest.moc"
