@@ -152,6 +152,7 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
   [ -f "$found" ] || found=$(find /usr/lib/gcc/$triplet /usr/$triplet -name "$dll" 2>/dev/null | head -n 1)
   [ -f "$found" ] || { say "cannot find $dll"; exit 1; }
   install -m 644 "$found" "$prefix/bin/$dll"
+  "$triplet-strip" --strip-unneeded "$prefix/bin/$dll"
 done
 
 touch "$stamp"

@@ -7,6 +7,7 @@
 #include "catalogue/GameTable.h"
 #include "ui/Unit1.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -84,8 +85,11 @@ private Q_SLOTS:
 
         click(control(window.form, "PlayBut", 3));
 
+        // The path as the system writes it: with its own separator.
+        const QString relative = QDir::toNativeSeparators(QStringLiteral("data/_dosbox/KX3.conf"));
         QCOMPARE(recorder.events,
-                 QStringList{QStringLiteral("message: Файл \"data/_dosbox/KX3.conf\" не найден!")});
+                 QStringList{QStringLiteral("message: Файл \"") + relative +
+                             QStringLiteral("\" не найден!")});
         QVERIFY(!fs::exists(folder.startScript()));
     }
 

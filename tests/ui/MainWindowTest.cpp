@@ -313,7 +313,7 @@ private Q_SLOTS:
         QVERIFY(shownAndExposed(form));
 
         for (const fs::path& leftover : leftovers)
-            QVERIFY2(!fs::exists(leftover), leftover.c_str());
+            QVERIFY2(!fs::exists(leftover), leftover.string().c_str());
         QCOMPARE(readBytes(config), configBefore);
         QVERIFY(fs::is_regular_file(folder.marker(4)));
     }

@@ -50,7 +50,7 @@ done
 has_no_dosbox_or_games "$zip_folder"
 start_launcher "$zip_folder/kx-launcher.exe"
 wait_for 10 rows_are zip-first-poll "${all_absent[@]}" || fail "the unpacked launcher's rows: $(rows)"
-xdotool key --window "$main_window" alt+F4
+keys_to "$main_window" key alt+F4
 launcher_ended 30 || fail "the unpacked launcher did not end"
 echo "ZIP: unpacked, started, first poll seen"
 
@@ -64,7 +64,7 @@ wait_for 60 test -f "$installed/Uninstall.exe" || fail "nothing installed in $in
 has_no_dosbox_or_games "$installed"
 start_launcher "$installed/kx-launcher.exe"
 wait_for 10 rows_are installed-first-poll "${all_absent[@]}" || fail "the installed launcher's rows: $(rows)"
-xdotool key --window "$main_window" alt+F4
+keys_to "$main_window" key alt+F4
 launcher_ended 30 || fail "the installed launcher did not end"
 echo "installer: installed into the user's programs, Start-menu entry, started, first poll seen"
 

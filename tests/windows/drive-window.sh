@@ -72,19 +72,18 @@ click $((329 + 20)) $((link_top[1] + 19 + 8))
 message_box() { xdotool search --onlyvisible --name '^KX Launcher$' >/dev/null 2>&1; }
 wait_for 20 message_box || fail "no message for game 1's download"
 shot message-box
-xdotool key --window "$(xdotool search --onlyvisible --name '^KX Launcher$' | head -n 1)" Return
+keys_to "$(xdotool search --onlyvisible --name '^KX Launcher$' | head -n 1)" key Return
 wait_for 20 test "$(wc -l <"$work/urls.txt")" -ge 2 || fail "the games page did not reach the shell"
 [ "$(sed -n 2p "$work/urls.txt")" = "http://$host/games.html" ] ||
   fail "game 1's address: $(sed -n 2p "$work/urls.txt")"
 echo "download: $(tr '\n' ' ' <"$work/urls.txt")"
 
 # --- find game 3 on the PC ----------------------------------------------------------
+before=$(xdotool search --onlyvisible --name '.*' 2>/dev/null | sort)
 click $((320 + 30)) $((link_top[3] + 8))
 dialog=
-find_dialog() {
-  dialog=$(xdotool search --onlyvisible --name '.*' 2>/dev/null | while read -r w; do
-    [ "$w" = "$main_window" ] || echo "$w"
-  done | tail -n 1)
+find_dialog() { # the window that was not there before the click
+  dialog=$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --name '.*' 2>/dev/null | sort) | head -n 1)
   [ -n "$dialog" ]
 }
 wait_for 20 find_dialog || fail "the file dialog did not open"
@@ -98,7 +97,7 @@ shot file-dialog
   done
 ) >"$work/captions.txt" &
 captions_pid=$!
-xdotool type --delay 20 "$(winpath "$games/SCIV.EXE")"
+keys_to "$dialog" type --delay 20 "$(winpath "$games/SCIV.EXE")"
 xdotool key Return
 wait_for 120 test -f "$folder/data/KX3/PIC/P400.PIC" || fail "game 3 was not copied in"
 wait_for 20 rows_are after-copy absent present present absent absent absent || fail "row 3 did not turn present"
@@ -115,6 +114,6 @@ wait_for 20 settings || fail "the settings window did not show"
 shot settings
 
 # --- closing with the keyboard ------------------------------------------------------------
-xdotool key --window "$main_window" alt+F4
+keys_to "$main_window" key alt+F4
 launcher_ended 30 || fail "the launcher did not end on Alt+F4"
 echo "The real window passed; screenshots in $out"

@@ -93,6 +93,17 @@ count() {
     -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:round(mean*w*h)]' info:
 }
 
+# keys_to <window> <key...>: types keys into a window. Without a window
+# manager the keyboard goes to the window under the pointer: the pointer goes
+# to the window's middle first.
+keys_to() {
+  local window=$1
+  shift
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove --sync "$((X + WIDTH / 2))" "$((Y + HEIGHT / 2))"
+  xdotool "$@"
+}
+
 click() { # <x> <y> in the client area
   xdotool mousemove --sync "$((cx + $1))" "$((cy + $2))" click 1
 }
