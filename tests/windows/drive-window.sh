@@ -41,10 +41,10 @@ printf 'game' >"$folder/data/KX2/START.COM"
 
 # A folder elsewhere holding game 3, with enough files for the progress to show.
 games="$work/Old games/KX3"
-mkdir -p "$games/PIC"
+mkdir -p "$games"
 printf 'game' >"$games/SCIV.EXE"
 head -c 200000 /dev/urandom >"$games/RESOURCE.000"
-for i in $(seq 1 400); do head -c 20000 /dev/zero >"$games/PIC/P$i.PIC"; done
+for i in $(seq 1 400); do head -c 20000 /dev/zero >"$games/PIC.$i"; done
 
 start_display
 start_launcher "$folder/kx-launcher.exe"
@@ -73,7 +73,8 @@ message_box() { xdotool search --onlyvisible --name '^KX Launcher$' >/dev/null 2
 wait_for 20 message_box || fail "no message for game 1's download"
 shot message-box
 keys_to "$(xdotool search --onlyvisible --name '^KX Launcher$' | head -n 1)" key Return
-wait_for 20 test "$(wc -l <"$work/urls.txt")" -ge 2 || fail "the games page did not reach the shell"
+two_addresses() { [ "$(wc -l <"$work/urls.txt")" -ge 2 ]; }
+wait_for 20 two_addresses || fail "the games page did not reach the shell"
 [ "$(sed -n 2p "$work/urls.txt")" = "http://$host/games.html" ] ||
   fail "game 1's address: $(sed -n 2p "$work/urls.txt")"
 echo "download: $(tr '\n' ' ' <"$work/urls.txt")"
@@ -97,9 +98,17 @@ shot file-dialog
   done
 ) >"$work/captions.txt" &
 captions_pid=$!
-keys_to "$dialog" type --delay 20 "$(winpath "$games/SCIV.EXE")"
-xdotool key Return
-wait_for 120 test -f "$folder/data/KX3/PIC/P400.PIC" || fail "game 3 was not copied in"
+# Typed into the dialog's file name box, then Enter; typed again while the
+# dialog takes no keys yet (it fills its folder view first).
+dialog_open() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$dialog"; }
+for _ in 1 2 3; do
+  keys_to "$dialog" key ctrl+a
+  xdotool type --delay 20 "$(winpath "$games/SCIV.EXE")"
+  xdotool key Return
+  wait_for 10 bash -c "! xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx $dialog" && break
+done
+dialog_open && fail "the file dialog took no answer"
+wait_for 120 test -f "$folder/data/KX3/PIC.400" || fail "game 3 was not copied in"
 wait_for 20 rows_are after-copy absent present present absent absent absent || fail "row 3 did not turn present"
 kill "$captions_pid" 2>/dev/null || true
 grep -q '%)$' "$work/captions.txt" || fail "no progress in the caption: $(sort -u "$work/captions.txt" | head -n 5)"
@@ -112,8 +121,13 @@ click $((16 + 37)) $((24 + 12))
 settings() { xdotool search --onlyvisible --name '^Настройки$' >/dev/null 2>&1; }
 wait_for 20 settings || fail "the settings window did not show"
 shot settings
+settings_window=$(xdotool search --onlyvisible --name '^Настройки$' | head -n 1)
 
 # --- closing with the keyboard ------------------------------------------------------------
+keys_to "$settings_window" key alt+F4
+wait_for 20 bash -c "! xdotool search --onlyvisible --name '^Настройки\$' >/dev/null 2>&1" ||
+  fail "the settings window did not close on Alt+F4"
+kill -0 "$wine_pid" || fail "closing the settings window ended the launcher"
 keys_to "$main_window" key alt+F4
 launcher_ended 30 || fail "the launcher did not end on Alt+F4"
 echo "The real window passed; screenshots in $out"

@@ -17,7 +17,9 @@ fail() {
 
 stop_window_checks() {
   [ -z "$wine_pid" ] || kill "$wine_pid" 2>/dev/null || true
+  # The next check may start at once: the server is gone before this returns.
   WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+  WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -w 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 
@@ -38,6 +40,13 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 # Makes the Wine prefix, points the shell's browser at a recorder that appends
 # each address it is given to $work/urls.txt, and starts a virtual display.
 start_display() {
+  local number=90
+  while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+  export DISPLAY=:$number
+  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  wait_for 20 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+
   "$wine_run" "$prefix"
   export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   local url_recorder="$work/record-url.sh"
@@ -45,13 +54,10 @@ start_display() {
   chmod +x "$url_recorder"
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$url_recorder" /f \
     >/dev/null 2>&1
-
-  local number=90
-  while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
-  export DISPLAY=:$number
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  wait_for 20 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+  # Wine's desktop process belongs to its server and keeps the display it
+  # started with: the launcher starts with a server of its own.
+  /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+  /usr/lib/wine/wineserver64 -w 2>/dev/null || true
 }
 
 # start_launcher <kx-launcher.exe>: starts it with Qt's windows platform and
@@ -62,10 +68,15 @@ start_launcher() {
     KX_WINE_DISPLAY=$DISPLAY exec "$wine_run" "$prefix" "$1"
   ) >>"$out/launcher-output.txt" 2>&1 &
   wine_pid=$!
-  wait_for 60 find_main || fail "the main window did not show"
+  wait_for 60 find_main || fail "the main window did not show; the launcher $(kill -0 "$wine_pid" 2>/dev/null && echo runs || echo ended); windows: $(window_names)"
   eval "$(xdotool getwindowgeometry --shell "$main_window")"
   cx=$X
   cy=$Y
+}
+
+window_names() {
+  local w
+  for w in $(xdotool search --name '.*' 2>/dev/null); do printf '[%s] ' "$(xdotool getwindowname "$w" 2>/dev/null)"; done
 }
 
 find_main() {
@@ -89,8 +100,9 @@ shot() { # <name>: saves the screen as NN-name.png and keeps it as $screen
 # count <colour> <x> <y> <w> <h>: pixels of that colour in a rectangle of the
 # client area on the last screenshot.
 count() {
-  convert "$screen" -crop "$4x$5+$((cx + $2))+$((cy + $3))" +repage \
-    -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:round(mean*w*h)]' info:
+  local mark='rgb(1,2,3)' # a colour the window does not use
+  convert "$screen" -crop "$4x$5+$((cx + $2))+$((cy + $3))" +repage -fill "$mark" -opaque "$1" \
+    -fill black +opaque "$mark" -fill white -opaque "$mark" -format '%[fx:round(mean*w*h)]' info:
 }
 
 # keys_to <window> <key...>: types keys into a window. Without a window
@@ -114,23 +126,24 @@ row_top=(0 80 128 184 240 304 360)
 note_top=(0 104 152 208 264 328 384)
 link_top=(0 72 128 184 240 304 360)
 navy='rgb(0,0,128)'
-red='rgb(255,0,0)'
+black='rgb(0,0,0)'
 
 # row_state <n>: "present" when the play button's caption is drawn in black
-# and neither the note nor a link shows, "absent" when the red note and both
-# navy links show.
+# (enabled) and neither the note nor a link shows; "absent" when the note
+# (black), the find link (navy) and the download link (black) show and the
+# play button's caption is greyed.
 row_state() {
   local n=$1 note find down text
-  note=$(count "$red" 232 "${note_top[n]}" 88 16)
+  note=$(count "$black" 232 "${note_top[n]}" 88 14)
   find=$(count "$navy" 320 "${link_top[n]}" 89 16)
-  down=$(count "$navy" 329 "$((link_top[n] + 19))" 72 16)
-  text=$(count 'rgb(0,0,0)' 240 "$((row_top[n] + 6))" 60 14)
+  down=$(count "$black" 329 "$((link_top[n] + 19))" 72 16)
+  text=$(count "$black" 240 "$((row_top[n] + 6))" 60 14)
   if ((note == 0 && find == 0 && down == 0 && text > 20)); then
     echo present
-  elif ((note > 20 && find > 20 && down > 20)); then
+  elif ((note > 20 && find > 20 && down > 20 && text == 0)); then
     echo absent
   else
-    echo "unclear (note $note, find $find, download $down, play text $text)"
+    echo "unclear (note $note, find $find, download $down, play caption $text)"
   fi
 }
 
