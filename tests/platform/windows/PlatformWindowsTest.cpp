@@ -234,7 +234,7 @@ TEST_F(WindowsFilesTest, SameFileGoesByTheFileSystemsIdentityNotByThePathText) {
 }
 
 TEST(WindowsProgramTest, AppPathIsTheFolderOfTheProgramWithItsBackslash) {
-    const Layout layout = Layout::ofRunningProgram();
+    const Layout layout = Layout::ofRunningProgram().value();
     const std::string& appPath = layout.AppPath();
     ASSERT_FALSE(appPath.empty());
     EXPECT_EQ(appPath.back(), '\\');
