@@ -143,15 +143,17 @@ std::string temporaryName() {
 
 // A new, empty temporary file of this writer's own next to target, created
 // exclusively under a fresh short name (CREATE_NEW: an existing name, a link
-// among them, is never opened), shared with no one until it is closed, so no
-// cleanup can remove it meanwhile; temporary receives its path. Its dates are
+// among them, is never opened), held open until it has been moved, so no
+// cleanup removes it meanwhile; temporary receives its path. Its dates are
 // those of its writing.
 HANDLE createTemporary(const std::string& target, std::string& temporary) {
     const std::string folder = folderOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = folder + temporaryName();
-        HANDLE file = ::CreateFileW(wide(temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                                    CREATE_NEW,
+        // Shared for its move only: no one else may open it to read, write
+        // or remove it (see removeAbandonedTemporaryFile).
+        HANDLE file = ::CreateFileW(wide(temporary).c_str(), GENERIC_WRITE | DELETE,
+                                    FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file != INVALID_HANDLE_VALUE)
             return file;
@@ -210,10 +212,9 @@ bool copyBytes(HANDLE in, HANDLE out) {
 }
 
 // Gives the complete temporary file, still open, the attributes it keeps and
-// moves it over target, both through its handle, then closes it: no one else
-// can open it until it has its new name. Where the system cannot rename an
-// open file, it is closed first and moved by name. False with the system's
-// error set when it cannot be moved.
+// moves it over target, then closes it: it is open, and so cannot be removed
+// by a cleanup (removeAbandonedTemporaryFile), until it has its new name.
+// False with the system's error set when it cannot be moved.
 bool replaceWith(Handle& file, const std::string& temporary, const std::string& target,
                  DWORD attributes) {
     FILE_BASIC_INFO basic{};
@@ -221,23 +222,12 @@ bool replaceWith(Handle& file, const std::string& temporary, const std::string& 
         basic.FileAttributes = attributes;
         ::SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
     }
-    // Renamed within its folder: the new name alone.
-    const std::wstring name = wide(target.substr(folderOf(target).size()));
-    const std::size_t size = sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t);
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]());
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.get());
-    rename->ReplaceIfExists = TRUE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
-    std::copy(name.begin(), name.end(), rename->FileName);
-    if (::SetFileInformationByHandle(file.get(), FileRenameInfo, rename,
-                                       static_cast<DWORD>(size))) {
-        file.close();
-        return true;
-    }
+    const bool moved = ::MoveFileExW(wide(temporary).c_str(), wide(target).c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const DWORD error = ::GetLastError();
     file.close();
-    return ::MoveFileExW(wide(temporary).c_str(), wide(target).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    ::SetLastError(error);
+    return moved;
 }
 
 // Text in the given code page; characters it lacks become its default character.
@@ -381,9 +371,11 @@ void copyFile(const std::string& source, const std::string& target) {
 }
 
 void removeAbandonedTemporaryFile(const std::string& path) noexcept {
-    // Its writer holds it open, shared with no one, until it has been moved
-    // over its target: while it does, the system refuses to remove it.
-    deleteFile(path);
+    // Its writer holds it open until it has been moved over its target: while
+    // it does, an opening that shares it with no one is refused. Removed when
+    // closed, and never through a link.
+    Handle file(::CreateFileW(wide(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
 std::optional<std::vector<std::string>> placesWithoutProgram(const std::string&,
