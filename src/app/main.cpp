@@ -3,6 +3,7 @@
 // closes. It reads no command-line arguments and always exits with code 0.
 
 #include "catalogue/Paths.h"
+#include "ui/MessageBox.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Vcl.h"
@@ -20,7 +21,14 @@ int main(int argc, char* argv[]) {
         icon.addFile(QStringLiteral(":/icons/kx-launcher-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 
-    kx::ui::TForm1 Form1(kx::Layout::ofRunningProgram());
+    // Without its own folder the launcher cannot know which games are its own:
+    // it says so and ends, touching nothing.
+    const auto layout = kx::Layout::ofRunningProgram();
+    if (!layout) {
+        kx::ui::MessageBox::show(kx::programFolderUnknownMessage());
+        return 0;
+    }
+    kx::ui::TForm1 Form1(*layout);
     kx::ui::TForm2 Form2;
     Form1.setSettingsWindow(&Form2);
 

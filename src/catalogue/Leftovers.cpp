@@ -18,7 +18,7 @@ void removeTemporaryFilesIn(const std::string& folder) {
     }
     for (const auto& name : names)
         if (name.ends_with(platform::temporarySuffix))
-            platform::deleteFile(folder + name);
+            platform::removeAbandonedTemporaryFile(folder + name);
 }
 
 } // namespace

@@ -18,9 +18,20 @@ std::string appPathFromExecutable(std::string_view executable, char separator) {
 Layout::Layout(std::string appPath, char separator)
     : m_appPath(std::move(appPath)), m_separator(separator) {}
 
-Layout Layout::ofRunningProgram() {
+std::optional<Layout> Layout::ofRunningProgram() {
     const char sep = platform::separator();
-    return Layout(appPathFromExecutable(platform::executablePath(), sep), sep);
+    const auto executable = platform::executablePath();
+    if (!executable)
+        return std::nullopt;
+    std::string appPath = appPathFromExecutable(*executable, sep);
+    if (appPath.empty())
+        return std::nullopt;
+    return Layout(std::move(appPath), sep);
+}
+
+std::string programFolderUnknownMessage() {
+    return "Не удалось узнать, в какой папке лежит программа: система не сообщила путь к её "
+           "файлу.\r\n\r\nПрограмма закроется, ничего не изменив.";
 }
 
 std::string Layout::dataFolder() const { return m_appPath + "data" + m_separator; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,13 +14,19 @@ namespace kx {
 // separator (or, with the backslash separator, its last colon).
 std::string appPathFromExecutable(std::string_view executable, char separator);
 
+// The message shown when the program folder cannot be known, before the
+// program ends.
+std::string programFolderUnknownMessage();
+
 class Layout {
 public:
     // appPath ends with the separator.
     Layout(std::string appPath, char separator);
 
     // The layout of the running program: AppPath from its own executable.
-    static Layout ofRunningProgram();
+    // Nothing when the system cannot tell where that is: the launcher never
+    // guesses a folder.
+    static std::optional<Layout> ofRunningProgram();
 
     const std::string& AppPath() const { return m_appPath; }
     char separator() const { return m_separator; }

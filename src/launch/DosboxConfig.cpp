@@ -18,6 +18,12 @@ std::string mountLine(const Layout& layout, int n) {
     return "mount c \"" + withDoubled(platform::dosboxText(layout.gameFolder(n)), '%') + "\"";
 }
 
+bool mountFolderFits(const Layout& layout, int n) {
+    const std::string folder = platform::dosboxText(layout.gameFolder(n));
+    const bool closed = !folder.empty() && folder.back() == layout.separator();
+    return folder.size() + (closed ? 0 : 1) <= longestMountFolder;
+}
+
 std::string runLine(int n) {
     return std::string(GameExe.at(n)) + std::string(GameRunArguments.at(n));
 }

@@ -3,6 +3,7 @@
 #include "catalogue/Paths.h"
 #include "launch/LineList.h"
 
+#include <cstddef>
 #include <string>
 
 // The tail of a game's DOSBox configuration: "[autoexec]", a line the launcher
@@ -11,6 +12,15 @@ namespace kx {
 
 // "mount c " + the game folder between double-quotes, in DOSBox's code page.
 std::string mountLine(const Layout& layout, int n);
+// The longest game folder path that DOSBox 0.74 mounts, in bytes of its code
+// page, with the separator DOSBox adds at its end: its mount command writes
+// "local directory " and the path into a buffer of 256 bytes. Debian's DOSBox
+// aborts on a longer one ("buffer overflow detected"); others overrun.
+inline constexpr std::size_t longestMountFolder = 239;
+
+// Whether DOSBox can mount the game folder of n (longestMountFolder).
+bool mountFolderFits(const Layout& layout, int n);
+
 // GameExe[n], and for game 6 " -o resource.cfg" after it.
 std::string runLine(int n);
 

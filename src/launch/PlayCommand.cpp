@@ -5,6 +5,7 @@
 #include "launch/InterpreterConfig.h"
 #include "launch/LineList.h"
 #include "launch/StartScript.h"
+#include "catalogue/Text.h"
 #include "platform/Platform.h"
 
 namespace kx {
@@ -15,10 +16,31 @@ std::string configNotFoundMessage(const Layout& layout, int n) {
            std::string(GameDir.at(n)) + ".conf\" не найден!";
 }
 
+std::string mountFolderTooLongMessage(const Layout& layout, int n) {
+    return "Путь к папке игры слишком длинный для DOSBox: \"" +
+           withDoubled(layout.gameFolder(n), '&') + "\" - DOSBox принимает не больше " +
+           std::to_string(longestMountFolder - 1) +
+           " байт.\r\n\r\nПоложите программу в папку с более коротким путём.";
+}
+
+std::string startProgramMissingMessage(const std::vector<std::string>& places) {
+    std::string where;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        where += (i ? ", \"" : "\"") + withDoubled(places[i], '&') + "\"";
+    return "Не найден DOSBox: программы " + std::string(startProgram) +
+           " нет ни в одной из папок, где её ищет программа: " + where +
+           ".\r\n\r\nУстановите DOSBox (пакет dosbox) или положите его в папку data/_dosbox.";
+}
+
 PlayPreparation preparePlay(const Layout& layout, int n) {
     const std::string configPath = layout.dosboxConfig(n);
     if (!platform::fileExists(configPath))
         return {configNotFoundMessage(layout, n), {}};
+    if (!mountFolderFits(layout, n))
+        return {mountFolderTooLongMessage(layout, n), {}};
+    if (const auto places =
+            platform::placesWithoutProgram(layout.dosboxFolder(), std::string(startProgram)))
+        return {startProgramMissingMessage(*places), {}};
     LineList config;
     config.loadFromFile(configPath);
     setLaunchLines(config, layout, n);

@@ -4,23 +4,34 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kx {
 
 // What the play command leaves to the window: a message to show instead of
 // starting, or the start script to hand to the system.
 struct PlayPreparation {
-    std::optional<std::string> message; // the configuration is missing
+    // The configuration is missing, the game folder's path is too long for
+    // DOSBox, or DOSBox is nowhere the start script would find it.
+    std::optional<std::string> message;
     std::string startScript;            // path of the written start script
 };
 
 // Steps of the play command up to the hand-over: checks the DOSBox
-// configuration, rewrites its launch lines, writes the start script and
+// configuration, that DOSBox can mount the game folder and that the start
+// script's program is there to start (each with a message, writing nothing),
+// rewrites its launch lines, writes the start script and
 // adjusts the interpreter configuration. Stops at the first failure, with the
 // exception of that step; what was written before stays written.
 PlayPreparation preparePlay(const Layout& layout, int n);
 
 // "Файл "data\_dosbox\<GameDir>.conf" не найден!", with the layout's separator.
 std::string configNotFoundMessage(const Layout& layout, int n);
+
+// The game folder's path is longer than DOSBox can mount (longestMountFolder).
+std::string mountFolderTooLongMessage(const Layout& layout, int n);
+
+// The start script's program is in none of places, where the runner looks.
+std::string startProgramMissingMessage(const std::vector<std::string>& places);
 
 } // namespace kx

@@ -10,7 +10,7 @@ std::string startScriptText(const Layout& layout, int n) {
     const std::string cd = layout.separator() == '\\'
                                ? "cd /d \"" + withDoubled(layout.dosboxFolder(), '%') + "\""
                                : "cd \"" + layout.dosboxFolder() + "\"";
-    return platform::batchText(cd + "\r\ndosbox -conf " + std::string(GameDir.at(n)) + ".conf\r\n");
+    return platform::batchText(cd + "\r\n" + std::string(startProgram) + " -conf " + std::string(GameDir.at(n)) + ".conf\r\n");
 }
 
 } // namespace kx

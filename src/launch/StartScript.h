@@ -3,8 +3,12 @@
 #include "catalogue/Paths.h"
 
 #include <string>
+#include <string_view>
 
 namespace kx {
+
+// The program that the start script's second line starts.
+inline constexpr std::string_view startProgram = "dosbox";
 
 // The start script of game n: two lines, each followed by CR LF. The first
 // changes into the DOSBox folder: with backslash paths `cd /d "<folder>"` with

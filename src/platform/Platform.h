@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,9 @@ using WindowHandle = std::uintptr_t;
 // The separator of this system's paths: '\\' on Windows, '/' elsewhere.
 char separator();
 
-// Full path of the running program's own executable file.
-std::string executablePath();
+// Full path of the running program's own executable file; nothing when the
+// system cannot tell it (on Linux, /proc not mounted or the path too long).
+std::optional<std::string> executablePath();
 
 // True when a file, not a folder, exists at path. A path that cannot be
 // examined counts as missing. Never throws.
@@ -27,7 +29,8 @@ bool fileExists(const std::string& path) noexcept;
 // True when a folder, not a file, exists at path. Never throws.
 bool folderExists(const std::string& path) noexcept;
 
-// Creates one folder whose parent exists. Throws InOutError.
+// Creates one folder whose parent exists, shared as its parent is (a parent its
+// group may write in: the group may write in the new one). Throws InOutError.
 void createFolder(const std::string& path);
 
 // Names, without their path, of the files directly in folder that are neither
@@ -38,23 +41,36 @@ std::vector<std::string> listFiles(const std::string& folder);
 // system's own identity (not by the text of the paths). Never throws.
 bool sameFile(const std::string& a, const std::string& b) noexcept;
 
-// The whole content of a file, bytes as they are. Throws FileOpenError.
+// The whole content of a file, bytes as they are. Only a regular file is read,
+// and opening it never waits; anything else (a folder, a FIFO, a device)
+// cannot be opened. Throws FileOpenError.
 std::string readTextFile(const std::string& path);
 
 // Replaces the file at path with bytes, or creates it. The bytes go to a
-// temporary file in the same folder, which is moved over the target only when
+// temporary file of this write's own in the same folder (a fresh short name
+// ending in temporarySuffix, created exclusively, never through a link, held
+// by its writer until it is moved), which is moved over the target only when
 // complete; on failure the target stays as it was and no temporary file is
-// left. Throws FileCreateError (cannot create or replace) or StreamWriteError
-// (a write stopped short).
+// left. The new file keeps the mode (POSIX) or the attributes (Windows) of the
+// file it replaces; a new file where none was is shared as its folder is (a
+// folder its group may write in: the group may read and write the file).
+// Throws FileCreateError (cannot create or replace) or StreamWriteError (a
+// write stopped short).
 void writeTextFile(const std::string& path, std::string_view bytes);
 
-// Copies the bytes of source to target, replacing target. The copy has normal
-// attributes and fresh dates, and is written whole or not at all, like
-// writeTextFile. Throws InOutError with the text of the failed operation.
+// Copies the bytes of source to target, replacing target. The copy has fresh
+// dates and the mode or attributes writeTextFile gives, not the source's, and
+// is written whole or not at all, like writeTextFile. Only a regular file is
+// read, and opening it never waits (a FIFO, a device). Throws InOutError with
+// the text of the failed operation.
 void copyFile(const std::string& source, const std::string& target);
 
 // Suffix of the temporary files that writeTextFile and copyFile use.
 inline constexpr std::string_view temporarySuffix = ".kxtmp";
+
+// Removes the temporary file at path unless a running writer still holds it;
+// a file that cannot be examined or removed stays as it is.
+void removeAbandonedTemporaryFile(const std::string& path) noexcept;
 
 // Removes the file at path. A file that cannot be removed stays as it is.
 void deleteFile(const std::string& path) noexcept;
@@ -63,6 +79,13 @@ void deleteFile(const std::string& path) noexcept;
 // start script), in the code page each of them reads.
 std::string dosboxText(std::string_view utf8);
 std::string batchText(std::string_view utf8);
+
+// The folders where the start script's program would be looked for when it is
+// in none of them: on POSIX the runner takes program from folder first, then
+// from the folders of PATH (an empty entry meaning folder). Nothing when it is
+// found, and always on Windows, where the command interpreter looks for it.
+std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
+                                                             const std::string& program);
 
 // Hands the start script to the system to run, with owner as the owner window.
 // On Windows the shell opens it with the command interpreter; elsewhere a small

@@ -11,8 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +51,27 @@ std::string parentOf(const std::string& path) {
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A fresh short file name with the temporary suffix: "kx", ten random letters
+// or digits, ".kxtmp", whatever the length of the target's name.
+std::string temporaryName() {
+    static constexpr char letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    static std::mt19937_64 random = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), static_cast<unsigned>(::getpid())};
+        return std::mt19937_64(seed);
+    }();
+    static std::mutex guard;
+    std::uint64_t bits = 0;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        bits = random();
+    }
+    std::string name = "kx";
+    for (int i = 0; i < 10; ++i, bits /= 36)
+        name += letters[bits % 36];
+    return name + std::string(temporarySuffix);
 }
 
 // The error of a failed byte-wise operation on path, from errno.
@@ -102,8 +126,67 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-int openTemporary(const std::string& temporary) {
-    return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// The folder part of path with its closing separator, "" for a bare name.
+std::string folderWithSeparator(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Whether the writer of fd, a file just made at path, owns it: it holds the
+// file's lock, and the file still has that name. A cleanup of another
+// launcher that came first (see removeAbandonedTemporaryFile) has locked or
+// removed it; the writer then takes another name. A file system without locks
+// leaves the file unlocked, and such a cleanup leaves it alone.
+bool ownTemporary(int fd, const std::string& path) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return false;
+    struct stat own {}, named {};
+    return ::fstat(fd, &own) == 0 && own.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
+           own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+}
+
+// A new temporary file of this writer's own next to target, created
+// exclusively under a fresh short name (an existing name, a link among them,
+// is never opened) and locked until it is closed; temporary receives its path.
+// -1 with errno set when it cannot be created.
+int createTemporary(const std::string& target, std::string& temporary) {
+    const std::string folder = folderWithSeparator(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + temporaryName();
+        const int fd = ::open(temporary.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0 || ownTemporary(fd, temporary))
+            return fd;
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Gives the new file of fd the mode of the file at target it is to replace,
+// and that file's group where the writer may give it; a new file where none
+// is to be replaced takes the mode the writer's umask gives it, shared with
+// the folder's group when that group may write in the folder. Failures leave
+// the file as it was made.
+void giveModeFor(int fd, const std::string& target) {
+    struct stat own {};
+    if (::fstat(fd, &own) != 0)
+        return;
+    struct stat old {};
+    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        // In a folder with the set-group-id bit the new file has the folder's
+        // group already, as the old one had.
+        if (old.st_gid != own.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        }
+        ::fchmod(fd, old.st_mode & 0777);
+        return;
+    }
+    struct stat folder {};
+    const std::string parent = parentOf(target);
+    if (::stat(parent.c_str(), &folder) == 0 && (folder.st_mode & S_IWGRP) != 0)
+        ::fchmod(fd, (own.st_mode & 0777) | S_IRGRP | S_IWGRP);
 }
 
 // A new file in folder that has no name until nameUnnamed gives it one, so
@@ -113,7 +196,7 @@ int openUnnamed(const std::string& folder) {
 #ifdef O_TMPFILE
     static const bool nameable = ::access("/proc/self/fd", X_OK) == 0;
     if (nameable) {
-        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
             return fd;
     }
@@ -130,14 +213,39 @@ bool nameUnnamed(int fd, const std::string& path) {
     return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-// Closes the complete temporary file and moves it over target. On failure it
-// is removed and target stays as it was.
+// Moves the complete temporary file of out over target, then closes it: its
+// lock holds until it has its new name. On failure it is removed and target
+// stays as it was.
 void moveOver(Descriptor& out, const std::string& temporary, const std::string& target) {
-    if (!out.close() || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
         throw ioError(error, target);
     }
+    out.close();
+}
+
+// Opens path for reading without waiting, for a regular file only: a FIFO, a
+// device or a folder is never read (EISDIR for a folder, EINVAL, what the
+// system's own file copy says of the others). -1 with errno set otherwise.
+int openRegularFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        error = EINVAL;
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 // Copies the rest of in to out; false with errno set when a read or write fails.
@@ -173,12 +281,22 @@ bool copyBytes(int in, int out) {
 
 char separator() { return '/'; }
 
-std::string executablePath() {
-    char buffer[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return {};
-    return std::string(buffer, static_cast<std::size_t>(n));
+std::optional<std::string> executablePath() {
+    // The link's target may be longer than PATH_MAX; a result that fills the
+    // buffer may be cut short and is asked again with a larger one.
+    std::string buffer(PATH_MAX, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n <= 0)
+            return std::nullopt;
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n));
+            return buffer;
+        }
+        if (buffer.size() >= (1u << 20))
+            return std::nullopt;
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 bool fileExists(const std::string& path) noexcept {
@@ -192,8 +310,15 @@ bool folderExists(const std::string& path) noexcept {
 }
 
 void createFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0755) != 0)
+    if (::mkdir(path.c_str(), 0777) != 0)
         throw ioError(errno, path);
+    // Shared as its parent is: a parent its group may write in makes the new
+    // folder writable for that group too (its set-group-id bit, when the
+    // parent has one, comes with it).
+    struct stat parent {}, own {};
+    if (::stat(parentOf(path).c_str(), &parent) == 0 && (parent.st_mode & S_IWGRP) != 0 &&
+        ::stat(path.c_str(), &own) == 0)
+        ::chmod(path.c_str(), (own.st_mode & 07777) | S_IRWXG);
 }
 
 std::vector<std::string> listFiles(const std::string& folder) {
@@ -230,9 +355,8 @@ bool sameFile(const std::string& a, const std::string& b) noexcept {
 }
 
 std::string readTextFile(const std::string& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))
+    Descriptor fd(openRegularFile(path));
+    if (fd.get() < 0)
         throw FileOpenError(path);
     std::string bytes;
     char buffer[1 << 16];
@@ -251,33 +375,36 @@ std::string readTextFile(const std::string& path) {
 void writeTextFile(const std::string& path, std::string_view bytes) {
     if (folderExists(path) || isWriteProtected(path))
         throw FileCreateError(path);
-    const std::string temporary = path + std::string(temporarySuffix);
-    Descriptor fd(openTemporary(temporary));
+    std::string temporary;
+    Descriptor fd(createTemporary(path, temporary));
     if (fd.get() < 0)
         throw FileCreateError(path);
-    bool written = writeAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0;
-    bool closed = fd.close();
-    if (!written || !closed) {
+    giveModeFor(fd.get(), path);
+    if (!writeAll(fd.get(), bytes.data(), bytes.size()) || ::fsync(fd.get()) != 0) {
         ::unlink(temporary.c_str());
         throw StreamWriteError();
     }
+    // Moved while still open, so that its lock holds until it has its new name.
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         throw FileCreateError(path);
     }
+    fd.close(); // the bytes are on the disk already (fsync)
 }
 
 void copyFile(const std::string& source, const std::string& target) {
-    Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor in(openRegularFile(source));
     if (in.get() < 0)
         throw ioError(errno, source);
-    const std::string temporary = target + std::string(temporarySuffix);
 
     // The copy is written to an unnamed file, which is named target when
     // complete: directly when there is no file of that name yet (the common
-    // case, and the cheap one), through the temporary name otherwise.
+    // case, and the cheap one), through a temporary name otherwise.
     Descriptor unnamed(openUnnamed(parentOf(target)));
     if (unnamed.get() >= 0) {
+        // Locked before it has any name: a cleanup never takes it for abandoned.
+        ::flock(unnamed.get(), LOCK_EX | LOCK_NB);
+        giveModeFor(unnamed.get(), target);
         if (!copyBytes(in.get(), unnamed.get()))
             throw ioError(errno, target);
         if (nameUnnamed(unnamed.get(), target)) {
@@ -292,9 +419,18 @@ void copyFile(const std::string& source, const std::string& target) {
             throw ioError(errno, target);
         if (isWriteProtected(target))
             throw ioError(EACCES, target);
-        ::unlink(temporary.c_str());
-        if (!nameUnnamed(unnamed.get(), temporary))
-            throw ioError(errno, target);
+        giveModeFor(unnamed.get(), target); // of the file now there
+        const std::string folder = folderWithSeparator(target);
+        std::string temporary;
+        bool named = false;
+        for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+            temporary = folder + temporaryName();
+            named = nameUnnamed(unnamed.get(), temporary);
+            if (!named && errno != EEXIST)
+                throw ioError(errno, target);
+        }
+        if (!named)
+            throw ioError(EEXIST, target);
         moveOver(unnamed, temporary, target);
         return;
     }
@@ -304,9 +440,11 @@ void copyFile(const std::string& source, const std::string& target) {
     // Elsewhere a named temporary file.
     if (isWriteProtected(target))
         throw ioError(EACCES, target);
-    Descriptor out(openTemporary(temporary));
+    std::string temporary;
+    Descriptor out(createTemporary(target, temporary));
     if (out.get() < 0)
         throw ioError(errno, target);
+    giveModeFor(out.get(), target);
     if (!copyBytes(in.get(), out.get())) {
         const int error = errno;
         ::unlink(temporary.c_str());
@@ -315,7 +453,53 @@ void copyFile(const std::string& source, const std::string& target) {
     moveOver(out, temporary, target);
 }
 
+void removeAbandonedTemporaryFile(const std::string& path) noexcept {
+    // Its writer holds its lock from its creation until it has been moved
+    // over its target; a file whose lock can be taken has no writer left.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return;
+    struct stat own {}, named {};
+    // Still under this name (not moved over its target since it was opened).
+    if (::fstat(fd.get(), &own) == 0 && S_ISREG(own.st_mode) &&
+        ::lstat(path.c_str(), &named) == 0 && own.st_dev == named.st_dev &&
+        own.st_ino == named.st_ino)
+        ::unlink(path.c_str());
+}
+
 void deleteFile(const std::string& path) noexcept { ::unlink(path.c_str()); }
+
+std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
+                                                             const std::string& program) {
+    const auto holds = [&](std::string place) {
+        if (place.empty() || place.back() != '/')
+            place += '/';
+        const std::string candidate = place + program;
+        struct stat st {};
+        return ::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+               ::access(candidate.c_str(), X_OK) == 0;
+    };
+    std::vector<std::string> places{folder};
+    if (holds(folder))
+        return std::nullopt;
+    // As execvp reads PATH, with its default when there is none.
+    const char* path = std::getenv("PATH");
+    const std::string list = path ? path : "/bin:/usr/bin";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = list.find(':', start);
+        std::string place = list.substr(start, end == std::string::npos ? end : end - start);
+        if (place.empty())
+            place = folder; // the current folder, which the runner has made folder
+        if (holds(place))
+            return std::nullopt;
+        if (std::find(places.begin(), places.end(), place) == places.end())
+            places.push_back(place);
+        if (end == std::string::npos)
+            return places;
+        start = end + 1;
+    }
+}
 
 std::string dosboxText(std::string_view utf8) { return std::string(utf8); }
 std::string batchText(std::string_view utf8) { return std::string(utf8); }

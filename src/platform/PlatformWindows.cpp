@@ -16,11 +16,19 @@
 #include <shellapi.h> // after windows.h, which it needs
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <random>
 
 namespace kx::platform {
 
 namespace {
+
+std::string folderOf(const std::string& path) {
+    const std::size_t last = path.find_last_of("\\/:");
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
 
 std::wstring wide(std::string_view utf8) {
     if (utf8.empty())
@@ -104,15 +112,69 @@ bool isReadOnlyFile(const std::string& path) {
            (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+// Opens path for reading, a file on a disk only (never a pipe or a device).
 HANDLE openForReading(const std::string& path) {
-    return ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE && ::GetFileType(file) != FILE_TYPE_DISK) {
+        ::CloseHandle(file);
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
 }
 
-// A new, empty file with normal attributes; its dates are those of its writing.
-HANDLE createTemporary(const std::string& temporary) {
-    return ::CreateFileW(wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+// A fresh short file name with the temporary suffix: "kx", ten random letters
+// or digits, ".kxtmp", whatever the length of the target's name.
+std::string temporaryName() {
+    static constexpr char letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    static std::atomic<std::uint64_t> counter{[] {
+        std::random_device device;
+        return (std::uint64_t(device()) << 32) ^ device() ^ ::GetCurrentProcessId();
+    }()};
+    // A step through the numbers that visits each once, scrambled.
+    std::uint64_t bits = (counter.fetch_add(0x9E3779B97F4A7C15ull) ^ ::GetTickCount64()) *
+                         0xBF58476D1CE4E5B9ull;
+    std::string name = "kx";
+    for (int i = 0; i < 10; ++i, bits /= 36)
+        name += letters[bits % 36];
+    return name + std::string(temporarySuffix);
+}
+
+// A new, empty temporary file of this writer's own next to target, created
+// exclusively under a fresh short name (CREATE_NEW: an existing name, a link
+// among them, is never opened), held open until it has been moved, so no
+// cleanup removes it meanwhile; temporary receives its path. Its dates are
+// those of its writing.
+HANDLE createTemporary(const std::string& target, std::string& temporary) {
+    const std::string folder = folderOf(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + temporaryName();
+        // Shared for its move only: no one else may open it to read, write
+        // or remove it (see removeAbandonedTemporaryFile).
+        HANDLE file = ::CreateFileW(wide(temporary).c_str(), GENERIC_WRITE | DELETE,
+                                    FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            return file;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return INVALID_HANDLE_VALUE;
+    }
+    ::SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+// The attributes of the file at target that a file replacing it keeps (not
+// read-only: such a file is never replaced); normal ones when there is none.
+DWORD keptAttributes(const std::string& target) {
+    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD attributes = attributesOf(target);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        (attributes & kept) == 0)
+        return FILE_ATTRIBUTE_NORMAL;
+    return attributes & kept;
 }
 
 // Writes all of data; false with the system's error set when a write fails or
@@ -149,14 +211,23 @@ bool copyBytes(HANDLE in, HANDLE out) {
     }
 }
 
-bool replaceWith(const std::string& temporary, const std::string& target) {
-    return ::MoveFileExW(wide(temporary).c_str(), wide(target).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-std::string folderOf(const std::string& path) {
-    const std::size_t last = path.find_last_of("\\/:");
-    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+// Gives the complete temporary file, still open, the attributes it keeps and
+// moves it over target, then closes it: it is open, and so cannot be removed
+// by a cleanup (removeAbandonedTemporaryFile), until it has its new name.
+// False with the system's error set when it cannot be moved.
+bool replaceWith(Handle& file, const std::string& temporary, const std::string& target,
+                 DWORD attributes) {
+    FILE_BASIC_INFO basic{};
+    if (::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic)) {
+        basic.FileAttributes = attributes;
+        ::SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
+    }
+    const bool moved = ::MoveFileExW(wide(temporary).c_str(), wide(target).c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const DWORD error = ::GetLastError();
+    file.close();
+    ::SetLastError(error);
+    return moved;
 }
 
 // Text in the given code page; characters it lacks become its default character.
@@ -170,13 +241,13 @@ char separator() {
     return '\\';
 }
 
-std::string executablePath() {
+std::optional<std::string> executablePath() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
             ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0)
-            return {};
+            return std::nullopt;
         if (length < buffer.size()) {
             buffer.resize(length);
             return narrow(buffer, CP_UTF8);
@@ -261,18 +332,16 @@ std::string readTextFile(const std::string& path) {
 void writeTextFile(const std::string& path, std::string_view bytes) {
     if (folderExists(path) || isReadOnlyFile(path))
         throw FileCreateError(path);
-    const std::string temporary = path + std::string(temporarySuffix);
-    Handle file(createTemporary(temporary));
+    std::string temporary;
+    Handle file(createTemporary(path, temporary));
     if (!file.valid())
         throw FileCreateError(path);
-    const bool written =
-        writeAll(file.get(), bytes.data(), bytes.size()) && ::FlushFileBuffers(file.get());
-    const bool closed = file.close();
-    if (!written || !closed) {
+    if (!writeAll(file.get(), bytes.data(), bytes.size()) || !::FlushFileBuffers(file.get())) {
+        file.close();
         deleteFile(temporary);
         throw StreamWriteError();
     }
-    if (!replaceWith(temporary, path)) {
+    if (!replaceWith(file, temporary, path, keptAttributes(path))) {
         deleteFile(temporary);
         throw FileCreateError(path);
     }
@@ -284,24 +353,34 @@ void copyFile(const std::string& source, const std::string& target) {
         throw lastIoError();
     if (isReadOnlyFile(target))
         throw ioError(ERROR_ACCESS_DENIED);
-    const std::string temporary = target + std::string(temporarySuffix);
-    Handle out(createTemporary(temporary));
+    std::string temporary;
+    Handle out(createTemporary(target, temporary));
     if (!out.valid())
         throw lastIoError();
     bool copied = copyBytes(in.get(), out.get()) && ::FlushFileBuffers(out.get());
     DWORD error = copied ? ERROR_SUCCESS : ::GetLastError();
-    if (!out.close() && copied) {
-        copied = false;
-        error = ::GetLastError();
-    }
-    if (copied && !replaceWith(temporary, target)) {
+    if (copied && !replaceWith(out, temporary, target, keptAttributes(target))) {
         copied = false;
         error = ::GetLastError();
     }
     if (!copied) {
+        out.close();
         deleteFile(temporary);
         throw ioError(error);
     }
+}
+
+void removeAbandonedTemporaryFile(const std::string& path) noexcept {
+    // Its writer holds it open until it has been moved over its target: while
+    // it does, an opening that shares it with no one is refused. Removed when
+    // closed, and never through a link.
+    Handle file(::CreateFileW(wide(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+std::optional<std::vector<std::string>> placesWithoutProgram(const std::string&,
+                                                             const std::string&) {
+    return std::nullopt;
 }
 
 void deleteFile(const std::string& path) noexcept {

@@ -120,7 +120,7 @@ TEST(AppPathFromExecutable, KeepsTheFolderWithItsTrailingSeparator) {
 
 TEST(AppPathFromExecutable, TheRunningProgramsLayoutIsTheFolderOfItsExecutable) {
     namespace fs = std::filesystem;
-    const Layout layout = Layout::ofRunningProgram();
+    const Layout layout = Layout::ofRunningProgram().value();
     const char separator = platform::separator();
     EXPECT_EQ(layout.separator(), separator);
     ASSERT_TRUE(layout.AppPath().ends_with(separator)) << layout.AppPath();

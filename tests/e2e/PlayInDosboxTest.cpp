@@ -5,6 +5,7 @@
 
 #include "TempDir.h"
 #include "catalogue/Paths.h"
+#include "launch/DosboxConfig.h"
 #include "launch/PlayCommand.h"
 #include "platform/Platform.h"
 
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -184,26 +186,35 @@ protected:
     static void TearDownTestSuite() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
 };
 
-TEST_P(PlayInDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
+// Lays out the shipped data tree with START.COM as game 2's program in the
+// program folder at program (created) under temp, headless.
+class GameTwoFolder {
+public:
+    GameTwoFolder(const kx::test::TempDir& temp, const fs::path& program)
+        : m_program(program), m_home("HOME", (temp.path() / "home").string()),
+          m_video("SDL_VIDEODRIVER", "dummy"), m_audio("SDL_AUDIODRIVER", "dummy") {
+        fs::create_directories(program);
+        fs::copy(shippedData, program / "data", fs::copy_options::recursive);
+        kx::test::writeBytes(program / "data" / "KX2" / "START.COM",
+                             std::string(reinterpret_cast<const char*>(startCom), sizeof startCom));
+        // Headless, and no settings of the user's own DOSBox.
+        fs::create_directories(temp.path() / "home");
+    }
+    kx::Layout layout() const { return kx::Layout((m_program / "").string(), '/'); }
+    fs::path done() const { return m_program / "data" / "KX2" / "DONE.TXT"; }
+
+private:
+    fs::path m_program;
+    ScopedEnvironment m_home, m_video, m_audio;
+};
+
+// Plays game 2 through the start-script runner and the real DOSBox, and waits
+// for START.COM's proof.
+void playGameTwoInDosbox(const GameTwoFolder& folder) {
     ASSERT_TRUE(::access(installedDosbox.c_str(), X_OK) == 0)
         << "DOSBox is not installed: " << installedDosbox
         << " is missing. tools/install-deps.sh installs Debian's dosbox package.";
-
-    kx::test::TempDir temp("kx-e2e");
-    const fs::path program = temp.path() / GetParam().folderName;
-    fs::create_directory(program);
-    fs::copy(shippedData, program / "data", fs::copy_options::recursive);
-    kx::test::writeBytes(program / "data" / "KX2" / "START.COM",
-                         std::string(reinterpret_cast<const char*>(startCom), sizeof startCom));
-    const fs::path done = program / "data" / "KX2" / "DONE.TXT";
-
-    // Headless, and no settings of the user's own DOSBox.
-    fs::create_directories(temp.path() / "home");
-    const ScopedEnvironment home("HOME", (temp.path() / "home").string());
-    const ScopedEnvironment video("SDL_VIDEODRIVER", "dummy");
-    const ScopedEnvironment audio("SDL_AUDIODRIVER", "dummy");
-
-    const kx::Layout layout((program / "").string(), '/');
+    const kx::Layout layout = folder.layout();
     const auto preparation = kx::preparePlay(layout, 2);
     ASSERT_FALSE(preparation.message) << *preparation.message;
 
@@ -211,6 +222,7 @@ TEST_P(PlayInDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
     const auto started = std::chrono::steady_clock::now();
     kx::platform::openStartScript(preparation.startScript, 0);
 
+    const fs::path done = folder.done();
     const auto deadline = started + 60s;
     while (contentOf(done) != doneText && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
@@ -222,6 +234,62 @@ TEST_P(PlayInDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
         << ": " << dosbox.find().size();
     EXPECT_EQ(dosbox.endAll(), 1u) << "DOSBox ran in the DOSBox folder once";
     EXPECT_TRUE(dosbox.find().empty());
+}
+
+TEST_P(PlayInDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
+    kx::test::TempDir temp("kx-e2e");
+    const GameTwoFolder folder(temp, temp.path() / GetParam().folderName);
+    playGameTwoInDosbox(folder);
+}
+
+// A program folder under temp whose game 2 folder path is length bytes long.
+fs::path programFolderForGameTwoFolderOf(const kx::test::TempDir& temp, std::size_t length) {
+    const std::size_t tail = std::string("/data/KX2").size();
+    const std::size_t name = length - tail - temp.path().string().size() - 1;
+    return temp.path() / std::string(name, 'L');
+}
+
+// The longest game folder DOSBox 0.74 mounts (kx::longestMountFolder, with the
+// separator it adds): the game runs.
+TEST_F(PlayInDosbox, TheLongestGameFolderDosboxMountsPlays) {
+    kx::test::TempDir temp("kx-e2e");
+    const GameTwoFolder folder(
+        temp, programFolderForGameTwoFolderOf(temp, kx::longestMountFolder - 1));
+    ASSERT_EQ(folder.layout().gameFolder(2).size() + 1, kx::longestMountFolder);
+    playGameTwoInDosbox(folder);
+}
+
+// One byte more: the real DOSBox aborts on such a mount line, so play shows
+// its message instead, writes nothing and starts nothing.
+TEST_F(PlayInDosbox, AGameFolderOneByteLongerShowsTheMessageInstead) {
+    ASSERT_TRUE(::access(installedDosbox.c_str(), X_OK) == 0) << "DOSBox is not installed";
+    kx::test::TempDir temp("kx-e2e");
+    const GameTwoFolder folder(temp, programFolderForGameTwoFolderOf(temp, kx::longestMountFolder));
+    const kx::Layout layout = folder.layout();
+    ASSERT_EQ(layout.gameFolder(2).size(), kx::longestMountFolder);
+
+    // What DOSBox does with that mount line.
+    const fs::path config = temp.path() / "probe.conf";
+    kx::test::writeBytes(config, "[autoexec]\r\n" + kx::mountLine(layout, 2) + "\r\nexit\r\n");
+    const pid_t probe = ::fork();
+    if (probe == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execl(installedDosbox.c_str(), "dosbox", "-conf", config.c_str(), "-exit", nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(probe, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT)
+        << "DOSBox mounts a longer folder than kx::longestMountFolder: status " << status;
+
+    const std::string configBefore = kx::test::readBytes(layout.dosboxConfig(2));
+    const auto preparation = kx::preparePlay(layout, 2);
+    EXPECT_EQ(preparation.message, kx::mountFolderTooLongMessage(layout, 2));
+    EXPECT_EQ(kx::test::readBytes(layout.dosboxConfig(2)), configBefore);
+    EXPECT_FALSE(fs::exists(layout.startScript()));
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramFolders, PlayInDosbox,

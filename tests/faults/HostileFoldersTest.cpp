@@ -13,6 +13,7 @@
 
 #include "acquire/CopyGame.h"
 #include "catalogue/InstallPathCheck.h"
+#include "launch/DosboxConfig.h"
 #include "launch/LineList.h"
 #include "launch/PlayCommand.h"
 #include "platform/Platform.h"
@@ -46,7 +47,9 @@ constexpr const char* proofOfACommand = "pwned";
 
 struct HostileName {
     const char* label;
-    std::string name; // empty: as long as makes the program folder's path 250 characters
+    // empty: as long as DOSBox can mount game 1's folder (longestMountFolder):
+    // the program folder's path 229 characters
+    std::string name;
 };
 void PrintTo(const HostileName& row, std::ostream* os) {
     *os << row.label;
@@ -129,11 +132,12 @@ protected:
     void SetUp() override {
         std::string name = GetParam().name;
         if (name.empty())
-            name = std::string(250 - (parent.path() / "").string().size() - 1, 'L');
+            name = std::string(229 - (parent.path() / "").string().size() - 1, 'L');
         root = parent.path() / name;
         layout.emplace((root / "").string(), '/');
         if (GetParam().name.empty()) {
-            ASSERT_EQ(layout->AppPath().size(), 250u);
+            ASSERT_EQ(layout->AppPath().size(), 229u);
+            ASSERT_EQ(layout->gameFolder(1).size() + 1, longestMountFolder);
         }
         for (const auto& folder : {root / "data" / "_dosbox", records, work, emptyPath})
             fs::create_directories(folder);
@@ -307,6 +311,9 @@ TEST(DriveRootProgramFolder, PlaysAndCopiesLikeAnyOtherFolder) {
     writeBytes(top.path() / "data" / "KX1v" / "SCIDHUV.EXE", "MZ");
     writeBytes(top.path() / "data" / "KX1v" / "RESOURCE.CFG", "soundDrv=ADL.DRV\r\n");
     writeBytes(top.path() / "cdrom" / "SCIV.EXE", "MZ game 3");
+    // DOSBox, for the play command to find (nothing else is in this root).
+    writeBytes(top.path() / "data" / "_dosbox" / "dosbox", "#!/bin/sh\n");
+    fs::permissions(top.path() / "data" / "_dosbox" / "dosbox", fs::perms::owner_all);
     fs::create_directory(top.path() / "proc");
     Snapshot expected = snapshotOf(top.path());
 

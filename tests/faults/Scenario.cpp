@@ -190,17 +190,23 @@ void Scenario::finishSetUp(std::vector<WrittenFile> written) {
 void Scenario::arrange() const {
     for (const auto& file : m_written) {
         fs::remove(file.path);
-        fs::remove(file.path.string() + temporarySuffix);
+        for (const auto& entry : fs::directory_iterator(file.path.parent_path()))
+            if (entry.path().filename().string().ends_with(temporarySuffix))
+                fs::remove(entry.path());
+    }
+    for (const auto& file : m_written)
         if (file.before)
             writeBytes(file.path, *file.before);
-    }
 }
 
 Outcome Scenario::examine() const {
     Outcome outcome;
     std::map<std::string, const WrittenFile*> written;
-    for (const auto& file : m_written)
+    std::set<std::string> writtenFolders;
+    for (const auto& file : m_written) {
         written[relativeKey(file.path, m_root)] = &file;
+        writtenFolders.insert(relativeKey(file.path.parent_path(), m_root));
+    }
 
     std::set<std::string> seen;
     for (const auto& entry : fs::recursive_directory_iterator(m_root)) {
@@ -217,7 +223,7 @@ Outcome Scenario::examine() const {
             continue;
         }
         if (!entry.is_directory() && key.ends_with(temporarySuffix) &&
-            written.count(key.substr(0, key.size() - temporarySuffix.size()))) {
+            writtenFolders.count(relativeKey(entry.path().parent_path(), m_root))) {
             outcome.leftovers.push_back(key);
             continue;
         }

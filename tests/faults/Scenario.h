@@ -25,7 +25,7 @@ struct Outcome {
     // The written files that hold their new content: always the first ones in
     // writing order, the others holding their old content.
     std::size_t done = 0;
-    // Temporary files next to written files, by path relative to the folder.
+    // Temporary files in the folders of written files, by path relative to the folder.
     std::vector<std::string> leftovers;
     // Everything else that is not as it should be; empty when all is well.
     std::vector<std::string> faults;

@@ -93,6 +93,44 @@ private Q_SLOTS:
         QVERIFY(!fs::exists(folder.startScript()));
     }
 
+    // On Linux, with no dosbox in the DOSBox folder nor on PATH, play says what
+    // is missing and where the launcher looked, and writes nothing.
+    void playWithoutDosboxSaysWhereItLooked() {
+        if (platform::separator() != '/')
+            QSKIP("the command interpreter looks for DOSBox on Windows");
+        LauncherFolder folder;
+        folder.install(2);
+        const fs::path emptyPath = folder.root() / "empty";
+        fs::create_directories(emptyPath);
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(emptyPath.string() + ":" + emptyPath.string()));
+        const std::string configBefore = readBytes(folder.config(2));
+        Recorder recorder;
+        ShownWindow window(folder);
+        QVERIFY(window.shown);
+
+        click(control(window.form, "PlayBut", 2));
+        qputenv("PATH", oldPath);
+
+        QCOMPARE(recorder.events,
+                 QStringList{QStringLiteral("message: Не найден DOSBox: программы dosbox нет ни в "
+                                            "одной из папок, где её ищет программа: \"") +
+                             path(folder.root() / "data" / "_dosbox" / "") + "\", \"" +
+                             path(emptyPath) +
+                             QStringLiteral("\".\r\n\r\nУстановите DOSBox (пакет dosbox) или "
+                                            "положите его в папку data/_dosbox.")});
+        QVERIFY(!fs::exists(folder.startScript()));
+        QCOMPARE(readBytes(folder.config(2)), configBefore);
+
+        // Once DOSBox is in the DOSBox folder, play starts it.
+        writeBytes(folder.root() / "data" / "_dosbox" / "dosbox", "#!/bin/sh\n");
+        fs::permissions(folder.root() / "data" / "_dosbox" / "dosbox", fs::perms::owner_all);
+        qputenv("PATH", QByteArray::fromStdString(emptyPath.string()));
+        click(control(window.form, "PlayBut", 2));
+        qputenv("PATH", oldPath);
+        QCOMPARE(recorder.startScripts.size(), 1u);
+    }
+
     // An error ends the command in the error box, and the program goes on.
     void playFailureShowsTheErrorBox() {
         LauncherFolder folder;

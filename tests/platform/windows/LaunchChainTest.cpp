@@ -109,13 +109,13 @@ protected:
         const Layout& layout = *m_layout;
         fs::create_directories(u8path(layout.gameFolder(2)));
         writeBytes(u8path(layout.dosboxConfig(2)), shippedConfig);
-        const std::string recorder = Layout::ofRunningProgram().AppPath() + KX_LAUNCH_RECORDER;
+        const std::string recorder = Layout::ofRunningProgram()->AppPath() + KX_LAUNCH_RECORDER;
         ASSERT_TRUE(::CopyFileW(wide(recorder).c_str(),
                                 wide(layout.dosboxFolder() + "dosbox.exe").c_str(), TRUE))
             << recorder;
 
         m_savedFolder = currentFolder();
-        m_workFolder.emplace(Layout::ofRunningProgram().AppPath());
+        m_workFolder.emplace(Layout::ofRunningProgram()->AppPath());
         ASSERT_TRUE(::SetCurrentDirectoryW(wide(m_workFolder->path()).c_str()));
         m_onAnotherDrive = driveOf(m_workFolder->path()) != driveOf(programFolder);
     }

@@ -186,6 +186,35 @@ TEST_F(WindowsFilesTest, WritingReplacesTheWholeFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(entries(), (std::set<std::string>{"KX1v.conf", "rungam.bat"}));
 }
 
+// A rewrite keeps the attributes of the file it replaces; its temporary file
+// has a short name of its own, so a 250-character name is written again and
+// again; a temporary file that no writer holds goes at the cleanup, one that
+// a writer holds open stays.
+TEST_F(WindowsFilesTest, RewritesKeepAttributesAndUseShortTemporaryFilesOfTheirOwn) {
+    write("KX2.conf", "old");
+    setAttributes(at("KX2.conf"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    platform::writeTextFile(at("KX2.conf"), "new");
+    EXPECT_EQ(read("KX2.conf"), "new");
+    EXPECT_EQ(attributesOf(at("KX2.conf")) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE),
+              DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+
+    const std::string longName = std::string(246, 'N') + ".DAT";
+    for (int round = 0; round < 3; ++round)
+        platform::writeTextFile(at(longName), "round " + std::to_string(round));
+    EXPECT_EQ(read(longName), "round 2");
+    EXPECT_EQ(entries(), (std::set<std::string>{"KX2.conf", longName}));
+
+    write("kxabandoned.kxtmp", "cut short");
+    write("kxheld.kxtmp", "being written");
+    HANDLE held = ::CreateFileW(wide(at("kxheld.kxtmp")).c_str(), GENERIC_WRITE | DELETE,
+                                FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    platform::removeAbandonedTemporaryFile(at("kxabandoned.kxtmp"));
+    platform::removeAbandonedTemporaryFile(at("kxheld.kxtmp"));
+    ::CloseHandle(held);
+    EXPECT_EQ(entries(), (std::set<std::string>{"KX2.conf", longName, "kxheld.kxtmp"}));
+}
+
 TEST_F(WindowsFilesTest, TextFilesThatCannotBeOpenedOrCreated) {
     ASSERT_TRUE(fs::create_directory(m_dir.path() / "KX1v.conf"));
     EXPECT_THROW(
@@ -234,7 +263,7 @@ TEST_F(WindowsFilesTest, SameFileGoesByTheFileSystemsIdentityNotByThePathText) {
 }
 
 TEST(WindowsProgramTest, AppPathIsTheFolderOfTheProgramWithItsBackslash) {
-    const Layout layout = Layout::ofRunningProgram();
+    const Layout layout = Layout::ofRunningProgram().value();
     const std::string& appPath = layout.AppPath();
     ASSERT_FALSE(appPath.empty());
     EXPECT_EQ(appPath.back(), '\\');
