@@ -12,15 +12,9 @@
 set -euo pipefail
 
 build=$1
-out=$2
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-
-rm -rf "$out"
-mkdir -p "$out"
-work=$(mktemp -d)
+source "$(dirname "$0")/window-lib.sh"
+begin_checks "$2"
 prefix="$work/wine" # a prefix of its own: the install goes into its user profile
-source "$source_dir/tests/windows/window-lib.sh"
-trap 'stop_window_checks; rm -rf "$work"' EXIT
 
 zip=$(ls "$build"/packages/kx-launcher-*-win64.zip)
 installer=$(ls "$build"/packages/kx-launcher-*-win64.exe)

@@ -13,6 +13,7 @@
 #   - the download links: the address handed to the shell (Wine's browser
 #     launcher, pointed at a recorder), after the message for a game without
 #     a direct link;
+#   - an error in the error box, after which the launcher goes on;
 #   - the settings window.
 # Screenshots are kept in the output folder.
 #
@@ -20,17 +21,11 @@
 set -euo pipefail
 
 build=$1
-out=$2
 recorder=$3
 host=$4
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-
-rm -rf "$out"
-mkdir -p "$out"
-work=$(mktemp -d)
+source "$(dirname "$0")/window-lib.sh"
+begin_checks "$2"
 prefix="$build/wine"
-source "$source_dir/tests/windows/window-lib.sh"
-trap 'stop_window_checks; rm -rf "$work"' EXIT
 
 # --- the program folder -------------------------------------------------------
 folder="$work/Program Files & 50% Games/KX Launcher"
@@ -115,6 +110,20 @@ grep -q '%)$' "$work/captions.txt" || fail "no progress in the caption: $(sort -
 [ "$(xdotool getwindowname "$main_window")" = "KX Launcher 0.1b" ] || fail "the caption did not come back"
 echo "find: progress captions seen: $(grep -c '%)$' "$work/captions.txt") readings, $(grep '%)$' "$work/captions.txt" | sort -u | wc -l) distinct"
 cmp -s "$games/RESOURCE.000" "$folder/data/KX3/RESOURCE.000" || fail "RESOURCE.000 differs after the copy"
+
+# --- an error, in the error box -----------------------------------------------------
+# With the data folder gone, find on the PC cannot make the game's folder.
+mv "$folder/data" "$folder/data.away"
+click $((320 + 30)) $((link_top[4] + 8))
+error_box() { xdotool search --onlyvisible --name '^KX Launcher$' >/dev/null 2>&1; }
+wait_for 20 error_box || fail "no error box when the game folder cannot be made"
+shot error-box
+keys_to "$(xdotool search --onlyvisible --name '^KX Launcher$' | head -n 1)" key Return
+wait_for 20 bash -c "! xdotool search --onlyvisible --name '^KX Launcher\$' >/dev/null 2>&1" ||
+  fail "the error box did not close on Enter"
+kill -0 "$wine_pid" || fail "the launcher ended after the error"
+[ "$(xdotool getwindowname "$main_window")" = "KX Launcher 0.1b" ] || fail "the caption did not come back after the error"
+mv "$folder/data.away" "$folder/data"
 
 # --- the settings window ---------------------------------------------------------------
 click $((16 + 37)) $((24 + 12))

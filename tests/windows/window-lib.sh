@@ -1,13 +1,23 @@
 # What the Windows window checks share (sourced): Wine on a virtual display,
 # screenshots, and reading the main window's rows from the screen's pixels at
-# the layout's places. The caller sets `prefix` (the Wine prefix), `out` (where
-# screenshots go) and `work` (a scratch folder), and calls stop_window_checks
-# when it ends.
+# the layout's places. The caller starts with begin_checks and sets `prefix`
+# (the Wine prefix) before start_display.
 
 lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 wine_run="$lib_dir/../../tools/wine-run.sh"
 xvfb_pid=
 wine_pid=
+
+# begin_checks <output folder>: empties the folder the screenshots go to
+# (`out`) and makes a scratch folder (`work`); when the script ends, the
+# launcher, Wine and the display are stopped and the scratch folder goes.
+begin_checks() {
+  out=$1
+  rm -rf "$out"
+  mkdir -p "$out"
+  work=$(mktemp -d)
+  trap 'stop_window_checks; rm -rf "$work"' EXIT
+}
 
 fail() {
   echo "FAIL: $*" >&2
