@@ -130,6 +130,9 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # The shared libraries the executable links (Qt, the C++ runtime) give the
   # dependencies; Qt's X11 platform plugin comes with libqt6gui6.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The face that stands in for "MS Sans Serif" with the same text widths, so
+  # the window keeps its layout.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS dosbox)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${kx_maintainer_scripts})
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -5,6 +5,7 @@
 #include "TempDir.h"
 #include "catalogue/GameTable.h"
 #include "catalogue/Paths.h"
+#include "launch/DosboxConfig.h"
 #include "launch/PlayCommand.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +27,10 @@ const fs::path shippedData = KX_SHIPPED_DATA_DIR;
 struct GameCase {
     int n;
     const char* machine; // [dosbox] machine
-    const char* runLine; // the last launch line
 };
 
 const GameCase gameCases[] = {
-    {1, "svga_s3", "SCIDHUV.EXE"}, {2, "ega", "START.COM"},
-    {3, "ega", "SCIV.EXE"},        {4, "svga_s3", "NEWSCIV.EXE"},
-    {5, "svga_s3", "SIERRA.EXE"},  {6, "svga_s3", "SIERRA.EXE -o resource.cfg"},
+    {1, "svga_s3"}, {2, "ega"}, {3, "ega"}, {4, "svga_s3"}, {5, "svga_s3"}, {6, "svga_s3"},
 };
 
 // The lines of a file in which every line ends with CR LF, the last one
@@ -127,10 +125,11 @@ TEST_P(ShippedConfig, FirstStartRewritesOnlyTheThreeLaunchLines) {
     fs::copy(shippedData, program.path() / "data", fs::copy_options::recursive);
     for (int n = 1; n <= kx::GameCount; ++n)
         fs::create_directories(program.path() / "data" / std::string(kx::GameDir[n]));
-    for (int n : {1, 4})
-        kx::test::writeBytes(program.path() / "data" / std::string(kx::GameDir[n]) / "RESOURCE.CFG",
-                             "videoDrv=VGA320.DRV\r\nsoundDrv=ADL.DRV\r\n");
-    const kx::Layout layout(program.withSeparator(), '/');
+    for (int n = 1; n <= kx::GameCount; ++n)
+        if (kx::GameInterpreterEdit[n] == kx::InterpreterEdit::SoundDriverLine)
+            kx::test::writeBytes(program.path() / "data" / std::string(kx::GameDir[n]) / "RESOURCE.CFG",
+                                 "videoDrv=VGA320.DRV\r\nsoundDrv=ADL.DRV\r\n");
+    const kx::Layout layout(program.withSeparator(), kx::PathStyle::Posix);
     const fs::path config = layout.dosboxConfig(game.n);
 
     const auto shipped = crLfLines(readBytes(shippedConfig(game.n)));
@@ -146,7 +145,7 @@ TEST_P(ShippedConfig, FirstStartRewritesOnlyTheThreeLaunchLines) {
     const std::vector<std::string> launchLines(started.begin() + kept, started.end());
     const std::vector<std::string> expected = {"mount c \"" + program.withSeparator() + "data/" +
                                                    std::string(kx::GameDir[game.n]) + "\"",
-                                               "c:", game.runLine};
+                                               "c:", kx::runLine(game.n)};
     EXPECT_EQ(launchLines, expected);
 
     kx::preparePlay(layout, game.n);

@@ -200,7 +200,7 @@ public:
         // Headless, and no settings of the user's own DOSBox.
         fs::create_directories(temp.path() / "home");
     }
-    kx::Layout layout() const { return kx::Layout((m_program / "").string(), '/'); }
+    kx::Layout layout() const { return kx::Layout((m_program / "").string(), kx::PathStyle::Posix); }
     fs::path done() const { return m_program / "data" / "KX2" / "DONE.TXT"; }
 
 private:
@@ -295,7 +295,9 @@ TEST_F(PlayInDosbox, AGameFolderOneByteLongerShowsTheMessageInstead) {
 INSTANTIATE_TEST_SUITE_P(ProgramFolders, PlayInDosbox,
                          ::testing::Values(ProgramFolder{"PlainFolder", "launcher"},
                                            ProgramFolder{"BlanksAndAmpersand",
-                                                         "Program Files & Games"}),
+                                                         "Program Files & Games"},
+                                           // DOSBox expands %...% in its [autoexec] lines.
+                                           ProgramFolder{"PercentSigns", "100% %PATH% games"}),
                          [](const auto& info) { return std::string(info.param.testName); });
 
 } // namespace

@@ -134,7 +134,7 @@ protected:
         if (name.empty())
             name = std::string(229 - (parent.path() / "").string().size() - 1, 'L');
         root = parent.path() / name;
-        layout.emplace((root / "").string(), '/');
+        layout.emplace((root / "").string(), PathStyle::Posix);
         if (GetParam().name.empty()) {
             ASSERT_EQ(layout->AppPath().size(), 229u);
             ASSERT_EQ(layout->gameFolder(1).size() + 1, longestMountFolder);
@@ -243,7 +243,7 @@ TEST_P(HostileProgramFolder, PlayWritesOnlyItsFilesAndLaunchesFromTheDosboxFolde
         // configuration were written, and nothing else, inside the program
         // folder or outside it.
         expected[key(layout->dosboxConfig(n))] = std::string(test::shippedConfigHead) + mountLine +
-                                                 "\r\nc:\r\n" + test::gameFacts[n].runLine + "\r\n";
+                                                 "\r\nc:\r\n" + runLine(n) + "\r\n";
         expected[key(layout->startScript())] =
             "cd \"" + layout->dosboxFolder() + "\"\r\ndosbox -conf " + dir + ".conf\r\n";
         expected[key(layout->interpreterConfig(n))] =
@@ -320,7 +320,7 @@ TEST(DriveRootProgramFolder, PlaysAndCopiesLikeAnyOtherFolder) {
     const auto end = test::runInChild([&] {
         if (!changeRootTo(top.path()))
             test::skipChild("the root folder cannot be changed here");
-        const Layout layout("/", '/');
+        const Layout layout("/", kx::PathStyle::Posix);
         EXPECT_EQ(installPathMessage(layout.AppPath()), std::nullopt);
         EXPECT_EQ(preparePlay(layout, 1).message, std::nullopt);
         ensureGameFolder(layout, 3);

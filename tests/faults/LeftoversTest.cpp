@@ -52,7 +52,7 @@ TEST(RemoveLeftoverTemporaryFiles, RemovesTheLaunchersTemporaryFilesAndNothingEl
 
 TEST(RemoveLeftoverTemporaryFiles, PassesOverAMissingDataTree) {
     test::TempDir empty{"kx-empty"};
-    removeLeftoverTemporaryFiles(Layout(empty.withSeparator(), '/'));
+    removeLeftoverTemporaryFiles(Layout(empty.withSeparator(), kx::PathStyle::Posix));
     EXPECT_TRUE(fs::is_empty(empty.path()));
 }
 

@@ -4,6 +4,7 @@
 #include "TempDir.h"
 
 #include "acquire/CopyGame.h"
+#include "launch/DosboxConfig.h"
 #include "launch/PlayCommand.h"
 #include "platform/Platform.h"
 
@@ -72,7 +73,7 @@ public:
         std::vector<WrittenFile> written;
         written.push_back({l.dosboxConfig(game), head + "@echo off\r\nrem mount\r\nrem start\r\n",
                            head + "mount c \"" + l.gameFolder(game) + "\"\r\nc:\r\n" +
-                               gameFacts[game].runLine + "\r\n"});
+                               runLine(game) + "\r\n"});
         written.push_back({l.startScript(),
                            "cd \"" + l.dosboxFolder() + "\"\r\ndosbox -conf KX2.conf\r\n",
                            "cd \"" + l.dosboxFolder() + "\"\r\ndosbox -conf " +
@@ -166,7 +167,7 @@ std::optional<std::string> contentOf(const fs::path& path) {
 }
 
 Scenario::Scenario(std::string name, fs::path root)
-    : m_name(std::move(name)), m_root(std::move(root)), m_layout((m_root / "").string(), '/') {
+    : m_name(std::move(name)), m_root(std::move(root)), m_layout((m_root / "").string(), PathStyle::Posix) {
     fs::create_directories(m_layout.dosboxFolder());
 }
 

@@ -63,6 +63,7 @@ deb)
 
     [ "$(dpkg-deb -f "$deb" Package)" = kx-launcher ] || fail "package name: $(dpkg-deb -f "$deb" Package)"
     dpkg-deb -f "$deb" Depends | grep -q '\blibqt6widgets6\b' || fail "no dependency on the Qt runtime"
+    dpkg-deb -f "$deb" Depends | grep -q '\bfonts-liberation\b' || fail "no dependency on the window's font"
     dpkg-deb -f "$deb" Recommends | grep -q '\bdosbox\b' || fail "dosbox is not recommended"
 
     root=$work/root

@@ -9,6 +9,7 @@
 #include "ui/Vcl.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,30 +23,6 @@ using namespace kx;
 using namespace kx::ui;
 
 namespace {
-
-// Runs show(), which opens a modal box, and meanwhile hands the box to act,
-// which must close it. False when the box did not open or did not close.
-bool whileOpen(const std::function<void()>& show, const std::function<void(QDialog&)>& act) {
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        opened = true;
-        if (QTest::qWaitForWindowExposed(box))
-            act(*box);
-    });
-    QTimer watchdog;
-    bool closedByWatchdog = false;
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        closedByWatchdog = true;
-        if (QWidget* box = QApplication::activeModalWidget())
-            box->close();
-    });
-    watchdog.start(5000);
-    show();
-    return opened && !closedByWatchdog;
-}
 
 QString sentence(int words) {
     QStringList text;
@@ -141,7 +118,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QString shownText;
         const bool closed =
-            whileOpen([] { MessageBox::show(QStringLiteral("Для KX1v пока общей ссылки нет.")); },
+            test::whileOpen([] { MessageBox::show(QStringLiteral("Для KX1v пока общей ссылки нет.")); },
                       [&](QDialog& box) {
                           shownText = box.findChild<QLabel*>(QStringLiteral("Message"))->text();
                           if (how == QStringLiteral("button"))
@@ -186,7 +163,7 @@ private Q_SLOTS:
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QStringList buttons;
-        const bool closed = whileOpen([] { ErrorBox::show("File access denied"); },
+        const bool closed = test::whileOpen([] { ErrorBox::show("File access denied"); },
                                       [&](QDialog& box) {
                                           seen = qobject_cast<QMessageBox*>(&box);
                                           if (!seen)
@@ -204,6 +181,24 @@ private Q_SLOTS:
         QCOMPARE(text, QStringLiteral("File access denied."));
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+    }
+
+    // One file type, named by the game's program, and no other entry.
+    void openDialogOffersOneFileType() {
+        QWidget owner;
+        TOpenDialog dialog(&owner);
+        dialog.setFilter(QStringLiteral("SIERRA.EXE"));
+        QStringList filters;
+        bool confirmed = true;
+        const bool closed = test::whileOpen([&] { confirmed = dialog.Execute(); },
+                                            [&](QDialog& box) {
+                                                if (auto* files = qobject_cast<QFileDialog*>(&box))
+                                                    filters = files->nameFilters();
+                                                box.reject();
+                                            });
+        QVERIFY(closed);
+        QVERIFY(!confirmed);
+        QCOMPARE(filters, QStringList{QStringLiteral("SIERRA.EXE")});
     }
 
     // Every handler runs through one handler of errors: the error shows and

@@ -67,12 +67,8 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("start: ") + path(folder.startScript())});
         QCOMPARE(recorder.startScripts.front().owner,
                  static_cast<platform::WindowHandle>(window.form.winId()));
-        const std::string config = readBytes(folder.config(2));
-        const std::string launchLines =
-            "# Lines below are rewritten before every start.\r\nmount c \"" +
-            folder.gameFolder(2).string() + "\"\r\nc:\r\nSTART.COM\r\n";
-        QVERIFY(config.ends_with(launchLines));
-        QVERIFY(readBytes(folder.startScript()).ends_with("dosbox -conf KX2.conf\r\n"));
+        QCOMPARE(readBytes(folder.config(2)), folder.configAfterStart(2));
+        QCOMPARE(readBytes(folder.startScript()), folder.startScriptFor(2));
     }
 
     void playWithoutConfigurationShowsItsMessage() {
@@ -147,7 +143,7 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("error: List index out of bounds (2)")});
         QVERIFY(!fs::exists(folder.startScript()));
 
-        writeBytes(folder.config(1), shapedConfig);
+        writeBytes(folder.config(1), shippedConfig);
         click(play);
         QCOMPARE(recorder.startScripts.size(), 1u);
         QVERIFY(window.form.FindGamesTimer->isActive());
@@ -274,28 +270,41 @@ private Q_SLOTS:
         QVERIFY(!fs::exists(folder.marker(1)));
     }
 
+    // Without the data folder the game folder cannot be made: the error shows
+    // before any dialog opens, with the caption back and polling on.
+    void findOnPcWithoutTheDataFolder() {
+        LauncherFolder folder;
+        fs::remove_all(folder.root() / "data");
+        Recorder recorder;
+        ShownWindow window(folder);
+        QVERIFY(window.shown);
+        QString captionAtError;
+        bool pollingAtError = false;
+        recorder.onError = [&](const QString&) {
+            captionAtError = window.form.windowTitle();
+            pollingAtError = window.form.FindGamesTimer->isActive();
+        };
+
+        click(control(window.form, "FindPC", 2));
+
+        QCOMPARE(recorder.events, QStringList{QStringLiteral("error: Invalid filename.")});
+        QVERIFY(recorder.dialogOpenings.empty());
+        QCOMPARE(captionAtError, mainCaption);
+        QVERIFY(pollingAtError);
+        QCOMPARE(window.form.windowTitle(), mainCaption);
+        QVERIFY(!fs::exists(folder.root() / "data"));
+    }
+
+    // Each row's link does its game's download action (the table of actions
+    // is the core's): the message first, then the address, at every click.
     void download_data() {
         QTest::addColumn<int>("n");
-        QTest::addColumn<QString>("message"); // empty: none
-        QTest::addColumn<QString>("page");
-        const QString games = QStringLiteral("games.html");
-        auto noLink = [](const char* dir) {
-            return QStringLiteral("Для %1 пока общей ссылки нет.\r\n\r\n"
-                                  "Вы будете перенаправлены на страницу с играми")
-                .arg(QString::fromLatin1(dir));
-        };
-        QTest::newRow("1") << 1 << noLink("KX1v") << games; // the folder's name, not the title
-        QTest::newRow("2") << 2 << QString() << QStringLiteral("files/KX2ega_Vornik_RUS.rar");
-        QTest::newRow("3") << 3 << QString() << QStringLiteral("files/Vornik_KX3_eng.rar");
-        QTest::newRow("4") << 4 << noLink("KX4") << games;
-        QTest::newRow("5") << 5 << noLink("KX5") << games;
-        QTest::newRow("6") << 6 << noLink("KX6") << games;
+        for (int n = 1; n <= GameCount; ++n)
+            QTest::newRow(GameDir[n].data()) << n;
     }
 
     void download() {
         QFETCH(int, n);
-        QFETCH(QString, message);
-        QFETCH(QString, page);
         LauncherFolder folder;
         Recorder recorder;
         ShownWindow window(folder);
@@ -305,10 +314,11 @@ private Q_SLOTS:
         click(link);
         click(link); // every click opens the address anew
 
+        const DownloadAction action = downloadAction(n);
         QStringList once;
-        if (!message.isEmpty())
-            once << QStringLiteral("message: ") + message; // the page only after the message
-        once << QStringLiteral("url: http://") + QString::fromStdString(gamesHost()) + u'/' + page;
+        if (action.message)
+            once << QStringLiteral("message: ") + QString::fromStdString(*action.message);
+        once << QStringLiteral("url: ") + QString::fromStdString(action.url);
         QCOMPARE(recorder.events, once + once);
     }
 };

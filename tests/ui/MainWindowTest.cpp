@@ -4,9 +4,12 @@
 #include "UiFixture.h"
 
 #include "catalogue/GameTable.h"
+#include "ui/ErrorBox.h"
+#include "ui/MessageBox.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -295,6 +298,43 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(rowLook(form, 3), present, 2500);
         folder.uninstall(1);
         QTRY_COMPARE_WITH_TIMEOUT(rowLook(form, 1), missingLinksOn, 2500);
+    }
+
+    // A real message box or error box, modal for the whole program, does not
+    // stop the rows from following the disk.
+    void rowsFollowTheDiskWhileABoxIsOpen_data() {
+        QTest::addColumn<bool>("errorBox");
+        QTest::newRow("message box") << false;
+        QTest::newRow("error box") << true;
+    }
+    void rowsFollowTheDiskWhileABoxIsOpen() {
+        QFETCH(bool, errorBox);
+        LauncherFolder folder;
+        folder.install(2);
+        TForm1 form(folder.layout());
+        QVERIFY(shownAndExposed(form));
+        QTRY_COMPARE_WITH_TIMEOUT(rowLook(form, 5), missingLinksOn, 500);
+
+        QStringList looksWhileOpen;
+        const bool closed = whileOpen(
+            [&] {
+                if (errorBox)
+                    ui::ErrorBox::show("File not found");
+                else
+                    ui::MessageBox::show(QStringLiteral("Нужно выбрать SIERRA.EXE"));
+            },
+            [&](QDialog& box) {
+                folder.install(5);
+                folder.uninstall(2);
+                // Both rows as they stand once both have changed, or at the end of the wait.
+                (void)QTest::qWaitFor(
+                    [&] { return rowLook(form, 5) == present && rowLook(form, 2) == missingLinksOn; },
+                    2500);
+                looksWhileOpen << rowLook(form, 2) << rowLook(form, 5);
+                box.close();
+            });
+        QVERIFY(closed);
+        QCOMPARE(looksWhileOpen, QStringList({missingLinksOn, present}));
     }
 
     // The first showing removes the temporary files that an interrupted write

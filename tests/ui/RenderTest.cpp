@@ -10,6 +10,7 @@
 #include "ui/Unit2.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -131,6 +132,38 @@ private Q_SLOTS:
             QCOMPARE(onlyBackground(at("FindPC")), !links);
             QCOMPARE(textIn(at("DownLink"), black), links);
             QCOMPARE(onlyBackground(at("DownLink")), !links);
+        }
+    }
+
+    // The layout's columns hold with the faces this system has: each title
+    // stands at its place and ends before the play buttons, each note ends
+    // before the links column, and what is drawn stays inside them.
+    void textsStayInTheirColumns() {
+        LauncherFolder folder;
+        TForm1 form(folder.layout());
+        QVERIFY(shownAndExposed(form));
+        form.FindGamesTimer->stop();
+        form.FindGamesTimerTimer(form.FindGamesTimer);
+        form.LinkChek->click(); // links off: the notes' rows hold nothing else
+        const QImage image = render(form, QStringLiteral("main-window-columns"));
+
+        const QString face = QFontInfo(form.font()).family();
+        if (face != QStringLiteral("MS Sans Serif"))
+            QCOMPARE(face, QStringLiteral("Liberation Sans"));
+        const int titleTops[GameCount + 1] = {0, 80, 128, 184, 240, 304, 360};
+        for (int n = 1; n <= GameCount; ++n) {
+            auto* title = form.findChild<QWidget*>(QStringLiteral("Label%1").arg(n));
+            auto* note = form.findChild<QWidget*>(QStringLiteral("NotFind%1").arg(n));
+            QCOMPARE(title->pos(), QPoint(form.scaled(88), form.scaled(titleTops[n])));
+            QVERIFY2(title->geometry().right() < form.scaled(232), qPrintable(title->objectName()));
+            QCOMPARE(note->pos().x(), form.scaled(232));
+            QVERIFY2(note->geometry().right() < form.scaled(320),
+                     qPrintable(QStringLiteral("%1 ends at x = %2")
+                                    .arg(note->objectName())
+                                    .arg(note->geometry().right())));
+            const QRect beyond(form.scaled(320), note->y(), image.width() - form.scaled(320),
+                               note->height());
+            QVERIFY2(onlyBackground({&image, QRegion(beyond)}), qPrintable(note->objectName()));
         }
     }
 

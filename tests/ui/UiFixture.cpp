@@ -5,48 +5,45 @@
 #include "ui/MessageBox.h"
 #include "ui/Vcl.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 namespace kx::test {
 
-const std::string_view shapedConfig = "[sdl]\r\n"
-                                      "fullscreen=false\r\n"
-                                      "\r\n"
-                                      "[autoexec]\r\n"
-                                      "# Lines below are rewritten before every start.\r\n"
-                                      "rem 1\r\n"
-                                      "rem 2\r\n"
-                                      "rem 3\r\n";
+namespace {
 
-LauncherFolder::LauncherFolder(std::string_view subfolder)
-    : m_root(m_dir.path() / fs::path(std::u8string(subfolder.begin(), subfolder.end()))) {
-    for (int n = 1; n <= GameCount; ++n)
-        writeBytes(config(n), shapedConfig);
+void unexpected(const QString& what) {
+    QTest::qFail(qPrintable(QStringLiteral("unexpected ") + what), __FILE__, __LINE__);
 }
 
-fs::path LauncherFolder::config(int n) const {
-    return m_root / "data" / "_dosbox" / (std::string(GameDir[n]) + ".conf");
+} // namespace
+
+void failOnUnexpectedBoxes() {
+    using namespace kx::ui;
+    MessageBox::setRecorder(
+        [](const QString& text) { unexpected(QStringLiteral("message box: ") + text); });
+    ErrorBox::setRecorder(
+        [](const QString& text) { unexpected(QStringLiteral("error box: ") + text); });
+    TOpenDialog::setAnswerer([](const TOpenDialog& dialog) -> std::optional<QString> {
+        unexpected(QStringLiteral("file dialog for ") + dialog.Filter());
+        return std::nullopt;
+    });
 }
 
-fs::path LauncherFolder::gameFolder(int n) const {
-    return m_root / "data" / std::string(GameDir[n]);
+// Every test program of the windows starts with the failing handlers in place.
+Q_COREAPP_STARTUP_FUNCTION(failOnUnexpectedBoxes)
+
+RealBoxes::RealBoxes() {
+    ui::MessageBox::setRecorder({});
+    ui::ErrorBox::setRecorder({});
+    ui::TOpenDialog::setAnswerer({});
 }
 
-fs::path LauncherFolder::marker(int n) const {
-    return gameFolder(n) / std::string(GameExe[n]);
-}
-
-void LauncherFolder::install(int n) {
-    writeBytes(marker(n), "program");
-    if (n == 1 || n == 4)
-        writeBytes(gameFolder(n) / "RESOURCE.CFG", "videoDrv=VGA.DRV\r\nsoundDrv=ADL.DRV\r\n");
-}
-
-void LauncherFolder::uninstall(int n) {
-    fs::remove(marker(n));
-}
+RealBoxes::~RealBoxes() { failOnUnexpectedBoxes(); }
 
 SourceFolder::SourceFolder() = default;
 
@@ -88,14 +85,35 @@ Recorder::Recorder() {
 Recorder::~Recorder() {
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     platform::setStartScriptOpener({});
-    ui::TOpenDialog::setAnswerer({});
-    ui::ErrorBox::setRecorder({});
-    ui::MessageBox::setRecorder({});
+    failOnUnexpectedBoxes();
 }
 
 void Recorder::openUrl(const QUrl& url) {
     urls << url;
     events << QStringLiteral("url: ") + url.toString();
+}
+
+bool whileOpen(const std::function<void()>& show, const std::function<void(QDialog&)>& act) {
+    const RealBoxes real;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        opened = true;
+        if (QTest::qWaitForWindowExposed(box))
+            act(*box);
+    });
+    QTimer watchdog;
+    bool closedByWatchdog = false;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        closedByWatchdog = true;
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    watchdog.start(5000);
+    show();
+    return opened && !closedByWatchdog;
 }
 
 bool shownAndExposed(QWidget& window) {

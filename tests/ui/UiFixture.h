@@ -3,6 +3,7 @@
 #include "catalogue/Paths.h"
 #include "platform/Platform.h"
 
+#include "ProgramFolder.h"
 #include "TempDir.h"
 
 #include <QObject>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 // What the window tests share: a real program folder on disk, and a recorder
@@ -27,38 +29,13 @@ namespace kx::test {
 
 namespace fs = std::filesystem;
 
-// The DOSBox configuration of every game in the shape the launcher requires:
-// "[autoexec]" last, one comment line below it, three placeholder lines.
-extern const std::string_view shapedConfig;
-
-// A program folder in a fresh temporary place: data/_dosbox/ with the six
-// configurations. subfolder names the program folder below the temporary one
-// (for paths with particular characters).
-class LauncherFolder {
+// The program folder of the window tests: every game's DOSBox configuration
+// as shipped (shippedConfig), no game installed, below a subfolder.
+class LauncherFolder : public ProgramFolder {
 public:
-    explicit LauncherFolder(std::string_view subfolder = "launcher");
-
-    const fs::path& root() const { return m_root; }
-    // The layout of the system the test runs on: its separator, UTF-8 text.
-    Layout layout() const {
-        const std::u8string root = (m_root / "").u8string();
-        return Layout(std::string(root.begin(), root.end()),
-                      static_cast<char>(fs::path::preferred_separator));
+    explicit LauncherFolder(std::string_view subfolder = "launcher") : ProgramFolder(subfolder) {
+        shipConfigs();
     }
-
-    fs::path config(int n) const;
-    fs::path startScript() const { return m_root / "data" / "_dosbox" / "rungam.bat"; }
-    fs::path gameFolder(int n) const;
-    fs::path marker(int n) const;
-
-    // The game's starting program (and, for the games whose interpreter
-    // configuration is edited, that file too).
-    void install(int n);
-    void uninstall(int n);
-
-private:
-    TempDir m_dir{"kx-ui"};
-    fs::path m_root;
 };
 
 // A folder elsewhere on the computer to copy a game from.
@@ -73,10 +50,30 @@ private:
     TempDir m_dir{"kx-source"};
 };
 
+// Makes the message box, the error box and the open-file dialog fail the
+// running test at once, without a window, and return (the dialog as
+// cancelled). In place from the start of every window test program; a
+// Recorder or RealBoxes replaces it for a test that expects a box.
+void failOnUnexpectedBoxes();
+
+// The real boxes and the real dialog while it lives, for tests that show them.
+class RealBoxes {
+public:
+    RealBoxes();
+    ~RealBoxes();
+    RealBoxes(const RealBoxes&) = delete;
+    RealBoxes& operator=(const RealBoxes&) = delete;
+};
+
+// Runs show(), which opens a real modal box or dialog, and meanwhile hands
+// it to act, which must close it; a box still open after 5 s is closed. False
+// when the box did not open or did not close.
+bool whileOpen(const std::function<void()>& show, const std::function<void(QDialog&)>& act);
+
 // Takes the place of the user and of the system for one test: every message,
 // error, opened address and opened start script is recorded (in `events`,
 // in order), and the open-file dialog is answered from `dialogAnswers`
-// (an empty optional cancels). Restores the real pieces when it goes.
+// (an empty optional cancels). Puts the failing handlers back when it goes.
 class Recorder : public QObject {
     Q_OBJECT
 public:

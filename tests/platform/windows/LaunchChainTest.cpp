@@ -9,6 +9,7 @@
 #include "launch/PlayCommand.h"
 #include "platform/Platform.h"
 
+#include "ProgramFolder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +23,6 @@ namespace kx::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A DOSBox configuration in the shape the launcher requires.
-constexpr std::string_view shippedConfig = "[sdl]\r\n"
-                                           "fullscreen=false\r\n"
-                                           "[autoexec]\r\n"
-                                           "# launch lines follow\r\n"
-                                           "rem mount\r\n"
-                                           "rem drive\r\n"
-                                           "rem run\r\n";
 
 // What the recorder wrote: its arguments, its current folder, and the game
 // folder of the configuration's mount line as DOSBox reads it.
@@ -105,7 +97,7 @@ class LaunchChainTest : public ::testing::TestWithParam<FolderName> {
 protected:
     void SetUp() override {
         const std::string programFolder = m_dir.withSeparator() + GetParam().folder;
-        m_layout.emplace(programFolder + "\\", '\\');
+        m_layout.emplace(programFolder + "\\", PathStyle::Windows);
         const Layout& layout = *m_layout;
         fs::create_directories(u8path(layout.gameFolder(2)));
         writeBytes(u8path(layout.dosboxConfig(2)), shippedConfig);

@@ -1,18 +1,13 @@
 #include "ProgramFolder.h"
 
+#include "launch/DosboxConfig.h"
 #include "platform/Platform.h"
 
 namespace kx::test {
 
 namespace fs = std::filesystem;
 
-const GameFacts gameFacts[7] = {{},
-                                {"KX1v", "SCIDHUV.EXE"},
-                                {"KX2", "START.COM"},
-                                {"KX3", "SCIV.EXE"},
-                                {"KX4", "NEWSCIV.EXE"},
-                                {"KX5", "SIERRA.EXE"},
-                                {"KX6", "SIERRA.EXE -o resource.cfg"}};
+const GameFacts gameFacts[7] = {{}, {"KX1v"}, {"KX2"}, {"KX3"}, {"KX4"}, {"KX5"}, {"KX6"}};
 
 namespace {
 const char* const startingProgram[7] = {
@@ -57,12 +52,29 @@ const std::string_view game6InterpreterConfig = " videoDrv  = VESA.DRV\r\n"
                                                 " movieDir=\\MOVIES\r\n"
                                                 " robot=\\ROBOTS\r\n";
 
-ProgramFolder::ProgramFolder() {
+ProgramFolder::ProgramFolder(std::string_view subfolder)
+    : m_root(subfolder.empty()
+                 ? m_dir.path()
+                 : m_dir.path() / fs::path(std::u8string(subfolder.begin(), subfolder.end()))) {
     fs::create_directories(dosboxFolder());
 }
 
 Layout ProgramFolder::layout() const {
-    return Layout(m_dir.withSeparator(), platform::separator());
+    const std::u8string root = (m_root / "").u8string(); // UTF-8, as the launcher keeps paths
+    return Layout(std::string(root.begin(), root.end()), nativePathStyle());
+}
+
+fs::path ProgramFolder::marker(int n) const {
+    return gameFolder(n) / startingProgram[n];
+}
+
+void ProgramFolder::uninstall(int n) {
+    fs::remove(marker(n));
+}
+
+void ProgramFolder::shipConfigs() {
+    for (int n = 1; n <= 6; ++n)
+        writeBytes(config(n), shippedConfig);
 }
 
 fs::path ProgramFolder::config(int n) const {
@@ -74,7 +86,7 @@ fs::path ProgramFolder::gameFolder(int n) const {
 }
 
 void ProgramFolder::install(int n) {
-    writeBytes(gameFolder(n) / startingProgram[n], "MZ");
+    writeBytes(marker(n), "MZ");
     writeBytes(interpreterConfig(n), installedInterpreterConfig);
     writeBytes(config(n), shippedConfig);
 }
@@ -86,12 +98,12 @@ void ProgramFolder::installAll() {
 
 std::string ProgramFolder::configAfterStart(int n) const {
     return std::string(shippedConfigHead) + "mount c \"" + gameFolder(n).string() + "\"\r\nc:\r\n" +
-           gameFacts[n].runLine + "\r\n";
+           runLine(n) + "\r\n";
 }
 
 std::string ProgramFolder::startScriptFor(int n) const {
     // The temporary folder holds no "%" to double.
-    const std::string cd = platform::separator() == '\\'
+    const std::string cd = nativePathStyle() == PathStyle::Windows
                                ? "cd /d \"" + dosboxFolder().string() + "\\\""
                                : "cd \"" + dosboxFolder().string() + "/\"";
     return cd + "\r\ndosbox -conf " + gameFacts[n].dir + ".conf\r\n";

@@ -13,10 +13,10 @@
 // reads and writes, and a picture of every file in it for before/after checks.
 namespace kx::test {
 
-// What the launcher must write for each game, as the tests expect it.
+// What the launcher must write for each game, as the tests expect it; the
+// run line, the configuration's last line after a start, is launch's runLine(n).
 struct GameFacts {
-    const char* dir;     // folder below data/
-    const char* runLine; // last line of the configuration after a start
+    const char* dir; // folder below data/
 };
 extern const GameFacts gameFacts[7]; // indexed 1..6
 
@@ -28,11 +28,13 @@ extern const std::string shippedConfig;     // head + three placeholder lines
 
 class ProgramFolder {
 public:
-    ProgramFolder();
+    // subfolder, when given, names the program folder below the temporary
+    // one (UTF-8), for paths with particular characters.
+    explicit ProgramFolder(std::string_view subfolder = {});
 
-    const std::filesystem::path& root() const { return m_dir.path(); }
+    const std::filesystem::path& root() const { return m_root; }
     // The layout the launcher works with: AppPath is root() with a trailing
-    // separator, the system's own.
+    // separator, in the system's path style, as UTF-8.
     Layout layout() const;
 
     std::filesystem::path dosboxFolder() const { return root() / "data" / "_dosbox"; }
@@ -40,12 +42,18 @@ public:
     std::filesystem::path startScript() const { return dosboxFolder() / "rungam.bat"; }
     std::filesystem::path gameFolder(int n) const;
     std::filesystem::path interpreterConfig(int n) const { return gameFolder(n) / "RESOURCE.CFG"; }
+    // The game's starting program, which is also its presence marker.
+    std::filesystem::path marker(int n) const;
 
     // The game's folder with a starting program and an interpreter
     // configuration, and its DOSBox configuration as shipped.
     void install(int n);
     // Every game installed.
     void installAll();
+    // The starting program removed: the game counts as missing.
+    void uninstall(int n);
+    // Every game's DOSBox configuration as shipped, no game installed.
+    void shipConfigs();
 
     // The configuration after a start from the shipped one.
     std::string configAfterStart(int n) const;
@@ -60,6 +68,7 @@ public:
 
 private:
     TempDir m_dir{"kx-program"};
+    std::filesystem::path m_root;
 };
 
 // The interpreter configuration that install() puts into every game folder.

@@ -1,5 +1,10 @@
 #include "Restrictions.h"
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
 namespace kx::test {
 
 // Windows keeps a read-only file from being replaced for every user; that is
@@ -15,6 +20,12 @@ bool accessBitsHold() {
 
 std::optional<std::string> errorTextWithFullDisk(const std::function<void()>&) {
     return std::nullopt;
+}
+
+bool makeHidden(const std::filesystem::path& file) {
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           ::SetFileAttributesW(file.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN) != 0;
 }
 
 } // namespace kx::test

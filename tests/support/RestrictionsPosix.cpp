@@ -135,4 +135,8 @@ std::optional<std::string> errorTextWithFullDisk(const std::function<void()>& ac
     return error;
 }
 
+bool makeHidden(const std::filesystem::path&) {
+    return false;
+}
+
 } // namespace kx::test

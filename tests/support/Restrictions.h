@@ -38,4 +38,8 @@ bool accessBitsHold();
 // full disk. Nothing where this cannot be arranged.
 std::optional<std::string> errorTextWithFullDisk(const std::function<void()>& action);
 
+// Gives the file the system's hidden mark. False where a file keeps its name
+// and cannot be hidden (on POSIX systems only a leading dot hides a file).
+bool makeHidden(const std::filesystem::path& file);
+
 } // namespace kx::test
