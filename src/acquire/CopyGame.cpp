@@ -5,26 +5,8 @@
 
 namespace kx {
 
-namespace {
-
-std::size_t nameStart(std::string_view path, char separator) {
-    const std::string_view cuts = separator == '\\' ? std::string_view("\\:") : std::string_view("/");
-    const std::size_t last = path.find_last_of(cuts);
-    return last == std::string_view::npos ? 0 : last + 1;
-}
-
-} // namespace
-
-std::string fileNamePart(std::string_view path, char separator) {
-    return std::string(path.substr(nameStart(path, separator)));
-}
-
-std::string folderPart(std::string_view path, char separator) {
-    return std::string(path.substr(0, nameStart(path, separator)));
-}
-
-bool namesGameProgram(std::string_view chosenPath, int n, char separator) {
-    return fileNamePart(chosenPath, separator) == GameExe.at(n);
+bool namesGameProgram(std::string_view chosenPath, int n, PathStyle style) {
+    return fileNamePart(style, chosenPath) == GameExe.at(n);
 }
 
 std::string needToChooseMessage(int n) { return "Нужно выбрать " + std::string(GameExe.at(n)); }

@@ -10,13 +10,9 @@
 // Copying a game from elsewhere on the computer into its game folder.
 namespace kx {
 
-// The text after the last separator (or, with backslash paths, the last
-// colon) of path, and the text up to and including it.
-std::string fileNamePart(std::string_view path, char separator);
-std::string folderPart(std::string_view path, char separator);
-
-// Whether the chosen path's file-name part is GameExe[n], letter case included.
-bool namesGameProgram(std::string_view chosenPath, int n, char separator);
+// Whether the chosen path's file-name part in the style is GameExe[n],
+// letter case included.
+bool namesGameProgram(std::string_view chosenPath, int n, PathStyle style);
 
 // "Нужно выбрать " + GameExe[n].
 std::string needToChooseMessage(int n);

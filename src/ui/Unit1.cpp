@@ -2,6 +2,7 @@
 
 #include "acquire/CopyGame.h"
 #include "acquire/Download.h"
+#include "acquire/FindCommand.h"
 #include "catalogue/GameTable.h"
 #include "catalogue/InstallPathCheck.h"
 #include "catalogue/Leftovers.h"
@@ -48,6 +49,48 @@ QString numbered(const char* prefix, int n) {
 QString text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
+
+// Runs a call when it goes out of scope, on any way out.
+template <class Call> class ScopeExit {
+public:
+    explicit ScopeExit(Call call) : m_call(std::move(call)) {}
+    ~ScopeExit() { m_call(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    Call m_call;
+};
+
+// The main window's side of the find command: its open-file dialog, the
+// message box, the wait without input, and the progress in its caption.
+class FindThroughWindow : public FindWindow {
+public:
+    explicit FindThroughWindow(TForm1& form) : m_form(form) {}
+
+    bool chooseFile(std::string_view filter) override {
+        m_form.OpenDialog->setFilter(text(filter));
+        return m_form.OpenDialog->Execute();
+    }
+    std::string chosenFile() const override { return m_form.OpenDialog->FileName().toStdString(); }
+    void showMessage(const std::string& message) override { MessageBox::show(message); }
+    void runOffGuiThread(const std::function<void()>& work) override {
+        // Reports still queued when the work is over go with this object.
+        QObject progressReceiver;
+        m_progressReceiver = &progressReceiver;
+        const ScopeExit forget([this] { m_progressReceiver = nullptr; });
+        runWhileWindowsWait(work);
+    }
+    void reportProgress(int percent) override {
+        postToGuiThread(m_progressReceiver, [this, percent] {
+            m_form.setCaption(QString::fromStdString(progressCaption(percent)));
+        });
+    }
+
+private:
+    TForm1& m_form;
+    QObject* m_progressReceiver = nullptr;
+};
 
 } // namespace
 
@@ -147,7 +190,7 @@ TForm1::TForm1(Layout layout, QWidget* parent) : TForm(parent), m_layout(std::mo
 
     FileList = add(new TFileListBox(this), QStringLiteral("FileList"));
     place(FileList, 216, 8, 49, 57);
-    FileList->hide(); // used to list a folder, never shown
+    FileList->hide(); // never shown
 
     setTabOrder(previous, OptBut);
     setTabOrder(OptBut, LinkChek);
@@ -269,44 +312,16 @@ void TForm1::PlayBut1Click(QObject* Sender) {
 
 void TForm1::FindPC1Click(QObject* Sender) {
     const int n = tagOf(Sender);
-    const char separator = m_layout.separator();
-    OpenDialog->setFilter(text(GameExe[n]));
     FindGamesTimer->setEnabled(false);
     setHint(Caption());
     // Whatever happens, the caption goes back and polling resumes before an
     // error is shown: the launcher keeps following the disk.
-    auto restore = [this] {
+    const ScopeExit restore([this] {
         setCaption(Hint());
         FindGamesTimer->setEnabled(true);
-    };
-    try {
-        ensureGameFolder(m_layout, n);
-        if (OpenDialog->Execute()) {
-            const std::string chosen = OpenDialog->FileName().toStdString();
-            if (platform::fileExists(chosen) && namesGameProgram(chosen, n, separator))
-                copyGameFrom(folderPart(chosen, separator), n);
-        }
-        if (!namesGameProgram(OpenDialog->FileName().toStdString(), n, separator))
-            MessageBox::show(needToChooseMessage(n));
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
-}
-
-void TForm1::copyGameFrom(const std::string& sourceFolder, int n) {
-    FileList->setDirectory(sourceFolder); // listed once, before the first file
-    const std::vector<std::string> files = FileList->names();
-    // Reports still queued when the copy is over go with this object.
-    QObject progressReceiver;
-    runWhileWindowsWait([&] {
-        copyGame(sourceFolder, files, m_layout, n, [&](int percent) {
-            postToGuiThread(&progressReceiver, [this, percent] {
-                setCaption(QString::fromStdString(progressCaption(percent)));
-            });
-        });
     });
+    FindThroughWindow window(*this);
+    findOnPc(m_layout, n, window);
 }
 
 void TForm1::DownLink1Click(QObject* Sender) {

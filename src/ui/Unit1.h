@@ -56,9 +56,6 @@ private:
     // Runs handler with the given sender and arguments through runHandler.
     template <class Sender, class... Args>
     void handle(void (TForm1::*handler)(QObject*, Args...), Sender* sender, Args... args);
-    // Copies the listed files of sourceFolder into the game folder of n, with
-    // the progress in the caption.
-    void copyGameFrom(const std::string& sourceFolder, int n);
 
     Layout m_layout;
     TForm2* m_settings = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/Vcl.h"
 
-#include "acquire/CopyGame.h"
 #include "platform/Errors.h"
 #include "ui/ErrorBox.h"
 
@@ -134,8 +133,9 @@ void setEnabledState(QWidget* control, bool enabled) {
 
 QFont msSansSerif(int pixelSize, bool bold) {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+    // Liberation Sans first: its widths are those of the layout's font.
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans"),
                       QStringLiteral("sans-serif")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
@@ -352,10 +352,8 @@ void TTimer::setInterval(int milliseconds) {
 
 // --- TFileListBox -----------------------------------------------------------
 
-// The box is never shown: it holds the names it lists and paints nothing.
+// The box is never shown: it holds its names and paints nothing.
 TFileListBox::TFileListBox(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
-
-void TFileListBox::setDirectory(const std::string& folder) { m_names = listSourceFiles(folder); }
 
 // --- TOpenDialog ------------------------------------------------------------
 
@@ -383,7 +381,7 @@ bool TOpenDialog::Execute() {
     QFileDialog dialog(m_owner);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile); // a typed name is returned as it is
-    dialog.setNameFilters({m_filter, QStringLiteral("Все файлы (*)")});
+    dialog.setNameFilter(m_filter);
     if (!m_fileName.isEmpty())
         dialog.selectFile(m_fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

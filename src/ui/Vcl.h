@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QEventLoop;
@@ -56,8 +57,8 @@ bool isShown(const QWidget* control);
 void setShown(QWidget* control, bool shown);
 void setEnabledState(QWidget* control, bool enabled);
 
-// "MS Sans Serif" at a pixel height, or a sans-serif face at the same height
-// where that font is missing.
+// "MS Sans Serif" at a pixel height, or where that font is missing
+// "Liberation Sans" (same text widths), then other sans-serif faces.
 QFont msSansSerif(int pixelSize, bool bold = false);
 
 // Wraps an event handler: an error it raises is shown in the error box and the
@@ -196,25 +197,21 @@ public:
     void setInterval(int milliseconds);
 };
 
-// A list box that lists the files of a folder the way the game copy takes
-// them: names without path, only files directly in the folder that are
-// neither hidden nor system files, sorted by name.
+// A list box of names; the main window keeps one, hidden, in its layout.
 class TFileListBox : public QWidget {
     Q_OBJECT
 public:
     explicit TFileListBox(QWidget* parent);
 
-    // Lists folder (which ends with the separator). Throws kx::InOutError.
-    void setDirectory(const std::string& folder);
-    // The listed names, bytes as the file system gave them.
-    const std::vector<std::string>& names() const { return m_names; }
+    const std::vector<std::string>& Items() const { return m_items; }
+    void setItems(std::vector<std::string> items) { m_items = std::move(items); }
 
 private:
-    std::vector<std::string> m_names;
+    std::vector<std::string> m_items;
 };
 
 // The open-file dialog. Filter is one file name, which is also the only file
-// type offered besides all files; FileName is the full path of the last
+// type offered; FileName is the full path of the last
 // confirmed choice and the name the dialog opens with.
 class TOpenDialog : public QObject {
     Q_OBJECT

@@ -61,7 +61,7 @@ protected:
     std::string sourceFolder() const { return (source / "").string(); }
 
     test::TempDir tmp{"kx-copy"};
-    Layout layout{tmp.withSeparator(), '/'};
+    Layout layout{tmp.withSeparator(), kx::PathStyle::Posix};
     fs::path game = layout.gameFolder(n);
     fs::path source = tmp.path() / "elsewhere" / "KX1 copy";
     std::vector<int> percents;

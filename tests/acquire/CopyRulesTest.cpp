@@ -1,5 +1,5 @@
 // The rules of the find command that need no source folder: the chosen
-// name, the message, the path parts, the progress, and the game folder.
+// name, the message, the progress, and the game folder.
 
 #include "acquire/CopyGame.h"
 #include "catalogue/Paths.h"
@@ -65,26 +65,26 @@ TEST(ChosenProgram, MustBeNamedExactlyAsTheGamesProgram) {
     struct Case {
         int n;
         const char* path;
-        char separator;
+        PathStyle style;
         bool accepted;
     };
     const Case cases[] = {
-        {3, "E:\\KX3\\SCIV.EXE", '\\', true},
-        {3, "E:\\KX3\\sciv.exe", '\\', false},
-        {3, "E:\\KX3\\Sciv.Exe", '\\', false},
-        {3, "E:SCIV.EXE", '\\', true},
-        {3, "E:\\KX3\\SCIV.EXE.lnk", '\\', false},
-        {3, "E:\\KX3\\XSCIV.EXE", '\\', false},
-        {3, "E:\\SCIV.EXE\\", '\\', false},
-        {1, "/media/cdrom/KX1/SCIDHUV.EXE", '/', true},
-        {1, "/media/cdrom/KX1/scidhuv.exe", '/', false},
-        {1, "/media/cdrom/KX1/SCIV.EXE", '/', false},
-        {5, "D:\\KX6\\SIERRA.EXE", '\\', true},
-        {6, "D:\\KX5\\SIERRA.EXE", '\\', true},
-        {2, "", '\\', false},
+        {3, "E:\\KX3\\SCIV.EXE", PathStyle::Windows, true},
+        {3, "E:\\KX3\\sciv.exe", PathStyle::Windows, false},
+        {3, "E:\\KX3\\Sciv.Exe", PathStyle::Windows, false},
+        {3, "E:SCIV.EXE", PathStyle::Windows, true},
+        {3, "E:\\KX3\\SCIV.EXE.lnk", PathStyle::Windows, false},
+        {3, "E:\\KX3\\XSCIV.EXE", PathStyle::Windows, false},
+        {3, "E:\\SCIV.EXE\\", PathStyle::Windows, false},
+        {1, "/media/cdrom/KX1/SCIDHUV.EXE", PathStyle::Posix, true},
+        {1, "/media/cdrom/KX1/scidhuv.exe", PathStyle::Posix, false},
+        {1, "/media/cdrom/KX1/SCIV.EXE", PathStyle::Posix, false},
+        {5, "D:\\KX6\\SIERRA.EXE", PathStyle::Windows, true},
+        {6, "D:\\KX5\\SIERRA.EXE", PathStyle::Windows, true},
+        {2, "", PathStyle::Windows, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(namesGameProgram(c.path, c.n, c.separator), c.accepted)
+        EXPECT_EQ(namesGameProgram(c.path, c.n, c.style), c.accepted)
             << "game " << c.n << ", " << c.path;
 }
 
@@ -94,37 +94,10 @@ TEST(ChosenProgram, MessageNamesTheGamesProgram) {
     EXPECT_EQ(needToChooseMessage(6), "Нужно выбрать SIERRA.EXE");
 }
 
-TEST(PathParts, SplitAfterTheLastSeparatorOrDriveColon) {
-    struct Case {
-        const char* path;
-        char separator;
-        const char* folder;
-        const char* name;
-    };
-    const Case cases[] = {
-        {"C:\\Games\\KX3\\SCIV.EXE", '\\', "C:\\Games\\KX3\\", "SCIV.EXE"},
-        {"E:\\SCIV.EXE", '\\', "E:\\", "SCIV.EXE"},
-        {"E:SCIV.EXE", '\\', "E:", "SCIV.EXE"},
-        {"\\\\server\\share\\SIERRA.EXE", '\\', "\\\\server\\share\\", "SIERRA.EXE"},
-        {"SCIV.EXE", '\\', "", "SCIV.EXE"},
-        {"C:\\Games\\", '\\', "C:\\Games\\", ""},
-        {"", '\\', "", ""},
-        {"/media/cdrom/KX3/SCIV.EXE", '/', "/media/cdrom/KX3/", "SCIV.EXE"},
-        {"/SCIV.EXE", '/', "/", "SCIV.EXE"},
-        {"/mnt/E:/SCIV.EXE", '/', "/mnt/E:/", "SCIV.EXE"},
-        {"E:SCIV.EXE", '/', "", "E:SCIV.EXE"},
-        {"/home/kx/games/", '/', "/home/kx/games/", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(folderPart(c.path, c.separator), c.folder) << c.path;
-        EXPECT_EQ(fileNamePart(c.path, c.separator), c.name) << c.path;
-    }
-}
-
 class EnsureGameFolder : public ::testing::Test {
 protected:
     test::TempDir tmp{"kx-folder"};
-    Layout layout{tmp.withSeparator(), platform::separator()};
+    Layout layout{tmp.withSeparator(), nativePathStyle()};
 };
 
 TEST_F(EnsureGameFolder, CreatesOnlyTheGameFolderAndKeepsAnExistingOne) {
