@@ -105,7 +105,7 @@ struct Taken {
 // The find command's copy: the game folder, the listing, every file.
 Taken copyWithEngine(const fs::path& source, const fs::path& appFolder) {
     fs::create_directories(appFolder / "data");
-    const kx::Layout layout(appFolder.string() + "/", '/');
+    const kx::Layout layout(appFolder.string() + "/", kx::PathStyle::Posix);
     const std::string from = source.string() + "/";
     const double processor = processorSeconds(RUSAGE_SELF);
     const auto start = Clock::now();

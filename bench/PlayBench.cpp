@@ -95,7 +95,7 @@ const char* const InterpreterText = " videoDrv  = VGA320.DRV\r\n"
 kx::Layout makeProgramFolder(const fs::path& folder) {
     fs::create_directories(folder / "data" / "_dosbox");
     fs::create_directories(folder / "data" / kx::GameDir[Game]);
-    const kx::Layout layout(folder.string() + "/", '/');
+    const kx::Layout layout(folder.string() + "/", kx::PathStyle::Posix);
     writeBytes(layout.dosboxConfig(Game), configOfSize());
     writeBytes(layout.interpreterConfig(Game), InterpreterText);
     return layout;

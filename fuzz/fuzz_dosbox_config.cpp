@@ -51,7 +51,7 @@ bool sameLines(const Lines& a, std::size_t aFrom, const Lines& b, std::size_t bF
 // Sets the launch lines of game n and checks the result against the rule;
 // no result when the configuration is too short below "[autoexec]".
 std::optional<kx::LineList> rewrite(const kx::LineList& config, int n) {
-    static const kx::Layout layout("C:\\Games\\", '\\');
+    static const kx::Layout layout("C:\\Games\\", kx::PathStyle::Windows);
     const Lines& before = config.lines();
     const Lines& launch = launchLines[static_cast<std::size_t>(n)];
     const int p = autoexecLine(before);

@@ -45,7 +45,7 @@ std::string makeProgramFolder() {
 }
 
 const kx::Layout& programFolder() {
-    static const kx::Layout layout(makeProgramFolder(), '/');
+    static const kx::Layout layout(makeProgramFolder(), kx::PathStyle::Posix);
     static const bool removedAtExit =
         std::atexit([] {
             std::error_code ignored;

@@ -25,6 +25,20 @@ inline constexpr GameTexts GameTitle = {"",         "KX1 VGA",  "KX2 EGA", "KX3 
 // What follows GameExe[n] on the game's command line inside DOSBox.
 inline constexpr GameTexts GameRunArguments = {"", "", "", "", "", "", " -o resource.cfg"};
 
+// What the play command does to the game interpreter's own configuration,
+// RESOURCE.CFG in the game folder: nothing, its sound-driver line set, or
+// the whole file written.
+enum class InterpreterEdit { None, SoundDriverLine, WholeFile };
+inline constexpr std::array<InterpreterEdit, GameCount + 1> GameInterpreterEdit = {
+    InterpreterEdit::None,           InterpreterEdit::SoundDriverLine, InterpreterEdit::None,
+    InterpreterEdit::None,           InterpreterEdit::SoundDriverLine, InterpreterEdit::None,
+    InterpreterEdit::WholeFile};
+
+// The game's archive below files/ on the games web site, for the games with a
+// direct download link; "" for the others.
+inline constexpr GameTexts GameArchive = {"", "", "KX2ega_Vornik_RUS.rar", "Vornik_KX3_eng.rar",
+                                          "", "", ""};
+
 constexpr bool isGameNumber(long long n) { return n >= 1 && n <= GameCount; }
 
 } // namespace kx

@@ -7,26 +7,22 @@
 
 namespace kx {
 
-std::string appPathFromExecutable(std::string_view executable, char separator) {
-    const std::string_view cuts = separator == '\\' ? std::string_view("\\:") : std::string_view("/");
-    std::size_t last = executable.find_last_of(cuts);
-    if (last == std::string_view::npos)
-        return {};
-    return std::string(executable.substr(0, last + 1));
+std::string appPathFromExecutable(std::string_view executable, PathStyle style) {
+    return folderPart(style, executable);
 }
 
-Layout::Layout(std::string appPath, char separator)
-    : m_appPath(std::move(appPath)), m_separator(separator) {}
+Layout::Layout(std::string appPath, PathStyle style)
+    : m_appPath(std::move(appPath)), m_style(style) {}
 
 std::optional<Layout> Layout::ofRunningProgram() {
-    const char sep = platform::separator();
+    const PathStyle style = nativePathStyle();
     const auto executable = platform::executablePath();
     if (!executable)
         return std::nullopt;
-    std::string appPath = appPathFromExecutable(*executable, sep);
+    std::string appPath = appPathFromExecutable(*executable, style);
     if (appPath.empty())
         return std::nullopt;
-    return Layout(std::move(appPath), sep);
+    return Layout(std::move(appPath), style);
 }
 
 std::string programFolderUnknownMessage() {
@@ -34,19 +30,19 @@ std::string programFolderUnknownMessage() {
            "файлу.\r\n\r\nПрограмма закроется, ничего не изменив.";
 }
 
-std::string Layout::dataFolder() const { return m_appPath + "data" + m_separator; }
+std::string Layout::dataFolder() const { return m_appPath + "data" + separator(); }
 
 std::string Layout::gameFolder(int n) const { return dataFolder() + std::string(GameDir.at(n)); }
 
 std::string Layout::inGameFolder(int n, std::string_view name) const {
-    return gameFolder(n) + m_separator + std::string(name);
+    return gameFolder(n) + separator() + std::string(name);
 }
 
 std::string Layout::presenceMarker(int n) const { return inGameFolder(n, GameExe.at(n)); }
 
 std::string Layout::interpreterConfig(int n) const { return inGameFolder(n, "RESOURCE.CFG"); }
 
-std::string Layout::dosboxFolder() const { return dataFolder() + "_dosbox" + m_separator; }
+std::string Layout::dosboxFolder() const { return dataFolder() + "_dosbox" + separator(); }
 
 std::string Layout::dosboxConfig(int n) const {
     return dosboxFolder() + std::string(GameDir.at(n)) + ".conf";

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "catalogue/PathStyle.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 // The folder layout below the program folder. Every path is plain
 // concatenation of AppPath with literal pieces and the game table, with the
-// given separator and no normalisation, so Windows paths (backslashes) can be
-// formed and checked on any system.
+// separator of the layout's path style and no normalisation, so Windows paths
+// (backslashes) can be formed and checked on any system.
 namespace kx {
 
-// AppPath from the executable's full path: the path cut after its last
-// separator (or, with the backslash separator, its last colon).
-std::string appPathFromExecutable(std::string_view executable, char separator);
+// AppPath from the executable's full path: its folder part in the style.
+std::string appPathFromExecutable(std::string_view executable, PathStyle style);
 
 // The message shown when the program folder cannot be known, before the
 // program ends.
@@ -20,8 +21,8 @@ std::string programFolderUnknownMessage();
 
 class Layout {
 public:
-    // appPath ends with the separator.
-    Layout(std::string appPath, char separator);
+    // appPath ends with the style's separator.
+    Layout(std::string appPath, PathStyle style);
 
     // The layout of the running program: AppPath from its own executable.
     // Nothing when the system cannot tell where that is: the launcher never
@@ -29,7 +30,8 @@ public:
     static std::optional<Layout> ofRunningProgram();
 
     const std::string& AppPath() const { return m_appPath; }
-    char separator() const { return m_separator; }
+    PathStyle style() const { return m_style; }
+    char separator() const { return separatorOf(m_style); }
 
     std::string dataFolder() const;              // AppPath data\ .
     std::string gameFolder(int n) const;         // AppPath data\<GameDir>
@@ -43,7 +45,7 @@ public:
 
 private:
     std::string m_appPath;
-    char m_separator;
+    PathStyle m_style;
 };
 
 } // namespace kx

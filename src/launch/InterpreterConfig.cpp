@@ -1,5 +1,7 @@
 #include "launch/InterpreterConfig.h"
 
+#include "catalogue/GameTable.h"
+
 namespace kx {
 
 const std::array<std::string_view, 18> Game6InterpreterText = {
@@ -46,15 +48,21 @@ void setSoundDriverLine(LineList& config) {
 
 void adjustInterpreterConfig(const Layout& layout, int n) {
     LineList config;
-    if (n == 1 || n == 4) {
+    switch (GameInterpreterEdit.at(n)) {
+    case InterpreterEdit::SoundDriverLine: {
         const std::string path = layout.interpreterConfig(n);
         config.loadFromFile(path);
         setSoundDriverLine(config);
         config.saveToFile(path);
-    } else if (n == 6) {
+        break;
+    }
+    case InterpreterEdit::WholeFile:
         for (std::string_view line : Game6InterpreterText)
             config.add(std::string(line));
         config.saveToFile(layout.interpreterConfig(n));
+        break;
+    case InterpreterEdit::None:
+        break;
     }
 }
 

@@ -22,9 +22,9 @@ int findSoundDriverLine(const LineList& config);
 // without one gets it as its last line.
 void setSoundDriverLine(LineList& config);
 
-// Games 1 and 4: the sound-driver line becomes SoundDriverReplacement (added
-// at the end when there is none). Game 6: the file gets Game6InterpreterText.
-// Games 2, 3, 5: nothing. Throws FileOpenError, FileCreateError,
+// As GameInterpreterEdit[n] says: the sound-driver line becomes
+// SoundDriverReplacement (added at the end when there is none), or the whole
+// file gets Game6InterpreterText, or nothing. Throws FileOpenError, FileCreateError,
 // StreamWriteError.
 void adjustInterpreterConfig(const Layout& layout, int n);
 

@@ -1,6 +1,7 @@
 #include "launch/LineList.h"
 
 #include "platform/Errors.h"
+#include "platform/Lines.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -17,21 +18,7 @@ void LineList::saveToFile(const std::string& path) const {
 
 void LineList::setText(std::string_view bytes) {
     m_lines.clear();
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        // A plain scan: find_first_of looks each byte up in its set with a call.
-        std::size_t end = pos;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
-            ++end;
-        if (end == bytes.size()) {
-            m_lines.emplace_back(bytes.substr(pos));
-            break;
-        }
-        m_lines.emplace_back(bytes.substr(pos, end - pos));
-        pos = end + 1;
-        if (bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n')
-            ++pos;
-    }
+    forEachLine(bytes, [this](std::string_view line) { m_lines.emplace_back(line); });
 }
 
 std::string LineList::text() const {

@@ -11,9 +11,8 @@ namespace kx {
 inline constexpr std::string_view startProgram = "dosbox";
 
 // The start script of game n: two lines, each followed by CR LF. The first
-// changes into the DOSBox folder: with backslash paths `cd /d "<folder>"` with
-// every "%" doubled, so it works from any drive and no part of the path runs
-// as a command; otherwise `cd "<folder>"`. The second is
+// changes into the DOSBox folder in the layout's path style
+// (changeFolderLine). The second is
 // "dosbox -conf <GameDir>.conf". The text is in the command interpreter's code page.
 std::string startScriptText(const Layout& layout, int n);
 

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Platform.h"
 #include "platform/PlatformNative.h"
+#include "platform/WideText.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -403,5 +404,9 @@ void openStartScript(const std::string& scriptPath, WindowHandle owner) {
 }
 
 } // namespace native
+
+std::wstring toUtf16(std::string_view utf8) { return wide(utf8); }
+
+std::string toUtf8(std::wstring_view utf16) { return narrow(utf16, CP_UTF8); }
 
 } // namespace kx::platform

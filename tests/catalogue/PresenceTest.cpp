@@ -36,7 +36,7 @@ class Presence : public ::testing::Test {
 protected:
     fs::path gameFolder(int n) const { return program.path() / "data" / markers[n].folder; }
     fs::path marker(int n) const { return gameFolder(n) / markers[n].file; }
-    Layout layout() const { return Layout(program.withSeparator(), platform::separator()); }
+    Layout layout() const { return Layout(program.withSeparator(), nativePathStyle()); }
 
     TempDir program{"kx-presence"};
 };
@@ -80,13 +80,14 @@ TEST_F(Presence, NoDataFolderMeansEveryGameIsMissing) {
 TEST_F(Presence, APathThatCannotBeExaminedCountsAsMissing) {
     // A file where a folder of the path should be.
     writeBytes(program.path() / "file", "x");
-    const char separator = platform::separator();
+    const PathStyle style = nativePathStyle();
+    const char separator = separatorOf(style);
     EXPECT_FALSE(
-        isGamePresent(Layout((program.path() / "file").string() + separator, separator), 1));
+        isGamePresent(Layout((program.path() / "file").string() + separator, style), 1));
 
     // A path longer than the system accepts.
     const std::string tooLong = program.withSeparator() + std::string(5000, 'a') + separator;
-    EXPECT_FALSE(isGamePresent(Layout(tooLong, separator), 2));
+    EXPECT_FALSE(isGamePresent(Layout(tooLong, style), 2));
 
     // A game number outside the table.
     EXPECT_FALSE(isGamePresent(layout(), 7));

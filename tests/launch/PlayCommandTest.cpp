@@ -31,7 +31,7 @@ using Snapshot = std::map<std::string, std::string>;
 TEST(ConfigNotFoundMessage, NamesTheConfigurationBelowTheProgramFolder) {
     for (const char* appPath : {R"(C:\Games\)", R"(C:\)", R"(D:\Program Files\KX\)"}) {
         SCOPED_TRACE(appPath);
-        const Layout layout(appPath, '\\');
+        const Layout layout(appPath, kx::PathStyle::Windows);
         EXPECT_EQ(configNotFoundMessage(layout, 1), "Файл \"data\\_dosbox\\KX1v.conf\" не найден!");
         EXPECT_EQ(configNotFoundMessage(layout, 2), "Файл \"data\\_dosbox\\KX2.conf\" не найден!");
         EXPECT_EQ(configNotFoundMessage(layout, 3), "Файл \"data\\_dosbox\\KX3.conf\" не найден!");
@@ -39,9 +39,9 @@ TEST(ConfigNotFoundMessage, NamesTheConfigurationBelowTheProgramFolder) {
         EXPECT_EQ(configNotFoundMessage(layout, 5), "Файл \"data\\_dosbox\\KX5.conf\" не найден!");
         EXPECT_EQ(configNotFoundMessage(layout, 6), "Файл \"data\\_dosbox\\KX6.conf\" не найден!");
     }
-    EXPECT_EQ(configNotFoundMessage(Layout("/opt/kx/", '/'), 6),
+    EXPECT_EQ(configNotFoundMessage(Layout("/opt/kx/", kx::PathStyle::Posix), 6),
               "Файл \"data/_dosbox/KX6.conf\" не найден!");
-    EXPECT_EQ(configNotFoundMessage(Layout("/", '/'), 1),
+    EXPECT_EQ(configNotFoundMessage(Layout("/", kx::PathStyle::Posix), 1),
               "Файл \"data/_dosbox/KX1v.conf\" не найден!");
 }
 
@@ -176,7 +176,7 @@ TEST_F(PlayCommand, AMissingConfigurationStopsTheCommandBeforeAnyWrite) {
     program.installAll();
     play(2); // an earlier start leaves a start script behind
     fs::remove(program.config(3));
-    const std::string message = platform::separator() == '\\'
+    const std::string message = nativePathStyle() == PathStyle::Windows
                                     ? "Файл \"data\\_dosbox\\KX3.conf\" не найден!"
                                     : "Файл \"data/_dosbox/KX3.conf\" не найден!";
     Snapshot before = program.snapshot();

@@ -12,50 +12,50 @@ namespace {
 
 struct ScriptRow {
     const char* appPath;
-    char separator;
+    PathStyle style;
     int game;
     std::string text;
 };
 
 TEST(StartScript, WindowsFormChangesDriveAndFolderWithTheFolderQuoted) {
     const ScriptRow rows[] = {
-        {R"(C:\Games\)", '\\', 1,
+        {R"(C:\Games\)", PathStyle::Windows, 1,
          "cd /d \"C:\\Games\\data\\_dosbox\\\"\r\ndosbox -conf KX1v.conf\r\n"},
-        {R"(C:\Games\)", '\\', 2,
+        {R"(C:\Games\)", PathStyle::Windows, 2,
          "cd /d \"C:\\Games\\data\\_dosbox\\\"\r\ndosbox -conf KX2.conf\r\n"},
-        {R"(C:\Games\)", '\\', 3,
+        {R"(C:\Games\)", PathStyle::Windows, 3,
          "cd /d \"C:\\Games\\data\\_dosbox\\\"\r\ndosbox -conf KX3.conf\r\n"},
-        {R"(C:\Games\)", '\\', 4,
+        {R"(C:\Games\)", PathStyle::Windows, 4,
          "cd /d \"C:\\Games\\data\\_dosbox\\\"\r\ndosbox -conf KX4.conf\r\n"},
-        {R"(C:\Games\)", '\\', 5,
+        {R"(C:\Games\)", PathStyle::Windows, 5,
          "cd /d \"C:\\Games\\data\\_dosbox\\\"\r\ndosbox -conf KX5.conf\r\n"},
-        {R"(C:\Games\)", '\\', 6,
+        {R"(C:\Games\)", PathStyle::Windows, 6,
          "cd /d \"C:\\Games\\data\\_dosbox\\\"\r\ndosbox -conf KX6.conf\r\n"},
-        {R"(C:\)", '\\', 1, "cd /d \"C:\\data\\_dosbox\\\"\r\ndosbox -conf KX1v.conf\r\n"},
+        {R"(C:\)", PathStyle::Windows, 1, "cd /d \"C:\\data\\_dosbox\\\"\r\ndosbox -conf KX1v.conf\r\n"},
         // Inside the quotes only "%" needs doubling; & ^ ( ) and blanks stay.
-        {R"(D:\KX & Co (100%) ^x^\)", '\\', 4,
+        {R"(D:\KX & Co (100%) ^x^\)", PathStyle::Windows, 4,
          "cd /d \"D:\\KX & Co (100%%) ^x^\\data\\_dosbox\\\"\r\ndosbox -conf KX4.conf\r\n"},
-        {R"(C:\%PATH%\)", '\\', 6,
+        {R"(C:\%PATH%\)", PathStyle::Windows, 6,
          "cd /d \"C:\\%%PATH%%\\data\\_dosbox\\\"\r\ndosbox -conf KX6.conf\r\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.appPath) + " game " + std::to_string(row.game));
-        EXPECT_EQ(startScriptText(Layout(row.appPath, row.separator), row.game), row.text);
+        EXPECT_EQ(startScriptText(Layout(row.appPath, row.style), row.game), row.text);
     }
 }
 
 TEST(StartScript, LinuxFormChangesFolderWithTheFolderQuoted) {
     const ScriptRow rows[] = {
-        {"/opt/kx/", '/', 1, "cd \"/opt/kx/data/_dosbox/\"\r\ndosbox -conf KX1v.conf\r\n"},
-        {"/opt/kx/", '/', 6, "cd \"/opt/kx/data/_dosbox/\"\r\ndosbox -conf KX6.conf\r\n"},
-        {"/", '/', 3, "cd \"/data/_dosbox/\"\r\ndosbox -conf KX3.conf\r\n"},
+        {"/opt/kx/", PathStyle::Posix, 1, "cd \"/opt/kx/data/_dosbox/\"\r\ndosbox -conf KX1v.conf\r\n"},
+        {"/opt/kx/", PathStyle::Posix, 6, "cd \"/opt/kx/data/_dosbox/\"\r\ndosbox -conf KX6.conf\r\n"},
+        {"/", PathStyle::Posix, 3, "cd \"/data/_dosbox/\"\r\ndosbox -conf KX3.conf\r\n"},
         // Nothing is doubled: no command interpreter reads this line on Linux.
-        {"/home/u/KX & Co (100%)/", '/', 2,
+        {"/home/u/KX & Co (100%)/", PathStyle::Posix, 2,
          "cd \"/home/u/KX & Co (100%)/data/_dosbox/\"\r\ndosbox -conf KX2.conf\r\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.appPath) + " game " + std::to_string(row.game));
-        EXPECT_EQ(startScriptText(Layout(row.appPath, row.separator), row.game), row.text);
+        EXPECT_EQ(startScriptText(Layout(row.appPath, row.style), row.game), row.text);
     }
 }
 

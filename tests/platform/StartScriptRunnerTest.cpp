@@ -194,7 +194,7 @@ done
     test::TempDir tmp{"kx-run"};
     fs::path records = tmp.path() / "records";
     fs::path onPath = tmp.path() / "bin";
-    Layout layout{(tmp.path() / GetParam()).string() + "/", '/'};
+    Layout layout{(tmp.path() / GetParam()).string() + "/", kx::PathStyle::Posix};
     std::string savedPath;
 };
 

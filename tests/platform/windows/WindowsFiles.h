@@ -8,6 +8,8 @@
 #endif
 #include <windows.h>
 
+#include "platform/WideText.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,8 +18,8 @@
 // launcher does and look at files through the system's own calls.
 namespace kx::test {
 
-std::wstring wide(std::string_view utf8);
-std::string utf8(std::wstring_view text);
+inline std::wstring wide(std::string_view utf8) { return platform::toUtf16(utf8); }
+inline std::string utf8(std::wstring_view text) { return platform::toUtf8(text); }
 
 // A path from UTF-8 text, whatever the narrow code page of the C++ library.
 std::filesystem::path u8path(std::string_view utf8);
