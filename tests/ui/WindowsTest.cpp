@@ -3,6 +3,7 @@
 // drive, and play hands the start script to the shell (ShellExecuteW), whose
 // command interpreter starts the recording dosbox.exe in the DOSBox folder.
 
+#include "Restrictions.h"
 #include "UiFixture.h"
 
 #include "ui/Unit1.h"
@@ -65,6 +66,29 @@ private Q_SLOTS:
         QCOMPARE(readText(folder.gameFolder(5) / "SIERRA.EXE"), std::string("game"));
         QCOMPARE(readText(folder.gameFolder(5) / "RESOURCE.001"), std::string("data"));
         QTRY_VERIFY_WITH_TIMEOUT(control(form, "PlayBut", 5)->isEnabled(), 2500);
+    }
+
+    // A chosen program that is itself hidden is not among the listed files:
+    // alone in its folder, nothing is copied and nothing is said.
+    void findOnPcWithAHiddenProgramCopiesNothingAndSaysNothing() {
+        LauncherFolder folder;
+        TempDir elsewhere("kx-source");
+        const fs::path program = elsewhere.path() / "SIERRA.EXE";
+        std::ofstream(program) << "game";
+        QVERIFY(makeHidden(program));
+        Recorder recorder;
+        recorder.dialogAnswers = {
+            QDir::toNativeSeparators(QString::fromStdWString(program.wstring()))};
+        TForm1 form(folder.layout());
+        QVERIFY(shownAndExposed(form));
+
+        click(control(form, "FindPC", 6));
+
+        QCOMPARE(recorder.dialogOpenings.size(), 1u);
+        QVERIFY(recorder.events.isEmpty());
+        QVERIFY(fs::is_empty(folder.gameFolder(6)));
+        QCOMPARE(form.windowTitle(), QStringLiteral("KX Launcher 0.1b"));
+        QVERIFY(form.FindGamesTimer->isActive());
     }
 
     // Play through the real shell: the start script runs in the system's
