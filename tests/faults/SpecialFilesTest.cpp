@@ -2,8 +2,9 @@
 // interpreter configuration, that configuration as a link to /dev/zero, a
 // copy source that became a FIFO after the listing. Each would block for
 // ever or read without end; the launcher opens them without waiting, sees
-// they are no regular files and stops at once with the message for a file
-// that cannot be opened, changing nothing it had not changed before.
+// they are no regular files and stops at once with "Cannot open file ..."
+// (or, for a copy, the I/O error of a file that is no regular file),
+// changing nothing it had not changed before.
 // Each case runs in a child process that the system ends after 20 seconds,
 // far more than the instant it takes.
 
@@ -67,8 +68,8 @@ std::string playError(const Layout& layout, int n) {
 }
 
 // The program folder after a play that stopped at the interpreter
-// configuration: the DOSBox configuration and the start script are written
-// (the steps before it), nothing else changed.
+// configuration: play writes the DOSBox configuration and the start script
+// before it reads that file, so those two are written; nothing else changed.
 std::map<std::string, std::string> afterStopAtInterpreterConfig(const test::ProgramFolder& program,
                                                                 std::map<std::string, std::string> before,
                                                                 int n) {
@@ -139,7 +140,8 @@ TEST(SpecialFiles, ACopySourceThatBecameAFifoAfterTheListingStopsTheCopyAtOnce) 
     auto expected = snapshotOf(program.root());
     expected["data/KX1v/A.DAT"] = "new A.DAT"; // the file before it
 
-    // EINVAL: what the system's own copy says of a file that is no regular file.
+    // EINVAL: what Linux's own file copy (copy_file_range, sendfile) reports
+    // for a file that is no regular file.
     EXPECT_EQ(errorTextWithinLimit(
                   [&] { copyGame(sourceFolder, listed, program.layout(), 1, nullptr); }),
               "I/O error 22");
