@@ -179,6 +179,7 @@ void giveModeFor(int fd, const std::string& target) {
         // In a folder with the set-group-id bit the new file has the folder's
         // group already, as the old one had.
         if (old.st_gid != own.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Not a group of the writer's: the file keeps the one it was made with.
         }
         ::fchmod(fd, old.st_mode & 0777);
         return;

@@ -64,10 +64,7 @@ wait_for 20 grep -q . "$work/urls.txt" 2>/dev/null || fail "no address reached t
 
 # Game 1 has no direct link: a message first, then the games page.
 click $((329 + 20)) $((link_top[1] + 19 + 8))
-message_box() { xdotool search --onlyvisible --name '^KX Launcher$' >/dev/null 2>&1; }
-wait_for 20 message_box || fail "no message for game 1's download"
-shot message-box
-keys_to "$(xdotool search --onlyvisible --name '^KX Launcher$' | head -n 1)" key Return
+answer_box message-box "for game 1's download"
 two_addresses() { [ "$(wc -l <"$work/urls.txt")" -ge 2 ]; }
 wait_for 20 two_addresses || fail "the games page did not reach the shell"
 [ "$(sed -n 2p "$work/urls.txt")" = "http://$host/games.html" ] ||
@@ -96,11 +93,12 @@ captions_pid=$!
 # Typed into the dialog's file name box, then Enter; typed again while the
 # dialog takes no keys yet (it fills its folder view first).
 dialog_open() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$dialog"; }
+dialog_closed() { ! dialog_open; }
 for _ in 1 2 3; do
   keys_to "$dialog" key ctrl+a
   xdotool type --delay 20 "$(winpath "$games/SCIV.EXE")"
   xdotool key Return
-  wait_for 10 bash -c "! xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx $dialog" && break
+  wait_for 10 dialog_closed && break
 done
 dialog_open && fail "the file dialog took no answer"
 wait_for 120 test -f "$folder/data/KX3/PIC.400" || fail "game 3 was not copied in"
@@ -115,27 +113,19 @@ cmp -s "$games/RESOURCE.000" "$folder/data/KX3/RESOURCE.000" || fail "RESOURCE.0
 # With the data folder gone, find on the PC cannot make the game's folder.
 mv "$folder/data" "$folder/data.away"
 click $((320 + 30)) $((link_top[4] + 8))
-error_box() { xdotool search --onlyvisible --name '^KX Launcher$' >/dev/null 2>&1; }
-wait_for 20 error_box || fail "no error box when the game folder cannot be made"
-shot error-box
-keys_to "$(xdotool search --onlyvisible --name '^KX Launcher$' | head -n 1)" key Return
-wait_for 20 bash -c "! xdotool search --onlyvisible --name '^KX Launcher\$' >/dev/null 2>&1" ||
-  fail "the error box did not close on Enter"
+answer_box error-box "for a game folder that cannot be made"
 kill -0 "$wine_pid" || fail "the launcher ended after the error"
 [ "$(xdotool getwindowname "$main_window")" = "KX Launcher 0.1b" ] || fail "the caption did not come back after the error"
 mv "$folder/data.away" "$folder/data"
 
 # --- the settings window ---------------------------------------------------------------
 click $((16 + 37)) $((24 + 12))
-settings() { xdotool search --onlyvisible --name '^Настройки$' >/dev/null 2>&1; }
-wait_for 20 settings || fail "the settings window did not show"
+wait_for 20 is_shown '^Настройки$' || fail "the settings window did not show"
 shot settings
-settings_window=$(xdotool search --onlyvisible --name '^Настройки$' | head -n 1)
 
 # --- closing with the keyboard ------------------------------------------------------------
-keys_to "$settings_window" key alt+F4
-wait_for 20 bash -c "! xdotool search --onlyvisible --name '^Настройки\$' >/dev/null 2>&1" ||
-  fail "the settings window did not close on Alt+F4"
+keys_to "$(shown_window '^Настройки$')" key alt+F4
+wait_for 20 is_gone '^Настройки$' || fail "the settings window did not close on Alt+F4"
 kill -0 "$wine_pid" || fail "closing the settings window ended the launcher"
 keys_to "$main_window" key alt+F4
 launcher_ended 30 || fail "the launcher did not end on Alt+F4"

@@ -90,7 +90,7 @@ window_names() {
 }
 
 find_main() {
-  main_window=$(xdotool search --onlyvisible --name '^KX Launcher 0\.1b$' 2>/dev/null | head -n 1)
+  main_window=$(shown_window '^KX Launcher 0\.1b$')
   [ -n "$main_window" ]
 }
 
@@ -98,6 +98,22 @@ find_main() {
 launcher_ended() {
   wait_for "$1" bash -c "! kill -0 $wine_pid 2>/dev/null" || return 1
   wine_pid=
+}
+
+# The shown window whose title matches the pattern, or nothing.
+shown_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+is_shown() { [ -n "$(shown_window "$1")" ]; }
+is_gone() { ! is_shown "$1"; }
+
+# answer_box <shot name> <what it is for>: waits for the launcher's message or
+# error box (its title is the program's), keeps a screenshot of it and closes
+# it with Enter.
+answer_box() {
+  local title='^KX Launcher$'
+  wait_for 20 is_shown "$title" || fail "no box $2"
+  shot "$1"
+  keys_to "$(shown_window "$title")" key Return
+  wait_for 20 is_gone "$title" || fail "the box $2 did not close on Enter"
 }
 
 shot_count=0
