@@ -43,6 +43,11 @@ EOF
 # Debian's source drops the wintab headers that the windows plugin would need;
 # OpenGL is off as an input (FEATURE_opengl=OFF would leave dynamic GL on);
 # direct2d stays on, since it carries the DirectWrite font database.
+# The second group drops what the launcher never loads: the image format
+# plugins (its icons are PNG, built into Gui; the program's own icon is a
+# resource of the .exe), PDF, ODF and Markdown text, animated images, and the
+# widgets it has no use for. That is 120 of about 940 compiled files, libjpeg
+# among them. Accessibility stays, for screen readers.
 options=(
   -DCMAKE_BUILD_TYPE=Release
   -DBUILD_SHARED_LIBS=ON
@@ -61,10 +66,22 @@ options=(
   -DFEATURE_concurrent=OFF
   -DFEATURE_tabletevent=OFF
   -DFEATURE_direct2d1_1=OFF
-  -DFEATURE_sql=OFF
   -DFEATURE_testlib=ON
   -DFEATURE_widgets=ON
   -DFEATURE_style_windowsvista=ON
+  -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
+  -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF -DFEATURE_movie=OFF
+  -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF
+  -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+  -DFEATURE_mdiarea=OFF -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF
+  -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_fontcombobox=OFF
+  -DFEATURE_fontdialog=OFF -DFEATURE_colordialog=OFF -DFEATURE_wizard=OFF
+  -DFEATURE_undoview=OFF -DFEATURE_undogroup=OFF -DFEATURE_undostack=OFF
+  -DFEATURE_undocommand=OFF -DFEATURE_keysequenceedit=OFF -DFEATURE_splashscreen=OFF
+  -DFEATURE_toolbox=OFF -DFEATURE_commandlinkbutton=OFF -DFEATURE_syntaxhighlighter=OFF
+  -DFEATURE_textbrowser=OFF -DFEATURE_graphicsview=OFF -DFEATURE_graphicseffect=OFF
+  -DFEATURE_columnview=OFF -DFEATURE_dockwidget=OFF -DFEATURE_mainwindow=OFF
+  -DFEATURE_gestures=OFF
 )
 
 hash=$( (printf '%s\n' "$qt_version" "$toolchain" "${options[@]}") | sha256sum | cut -c1-12)

@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev llvm
   xvfb xauth x11-utils imagemagick xdotool fonts-wine fonts-liberation nsis
   xz-utils perl unzip
+  nasm strace acl
 )
 
 missing=()
