@@ -3,8 +3,10 @@
 # `cmake --install` lays out the program folder below the install prefix: the
 # executable with the shipped data/ tree beside it (the rules of src/app and
 # data/, component "program"). That folder is the whole program on Windows,
-# where the install also puts the Qt DLLs and plugins beside the executable;
-# DOSBox is added to data\_dosbox\ by the user (README).
+# where the install also puts the Qt DLLs and plugins beside the executable,
+# DOSBox for Windows into data\_dosbox\ (KX_DOSBOX_MINGW_PREFIX, a folder that
+# tools/build-dosbox-mingw.sh makes) and the licence texts of all of them
+# into licenses\.
 #
 # On Linux CPack builds two packages from the same rules:
 #   .deb     the program folder as /opt/kx-launcher, the command
@@ -68,6 +70,56 @@ if(WIN32)
       endif()
       install(FILES ${kx_runtime_dll} DESTINATION ${KX_INSTALL_DIR} COMPONENT program)
     endforeach()
+  endif()
+
+  # DOSBox and its SDL, where the start script looks for dosbox first; their
+  # complete source is a package of its own beside the ZIP and the installer
+  # (target kx_dosbox_source_package, into <build folder>/packages).
+  set(kx_licenses)
+  if(KX_DOSBOX_MINGW_PREFIX)
+    if(NOT EXISTS ${KX_DOSBOX_MINGW_PREFIX}/.kx-complete)
+      message(FATAL_ERROR "KX_DOSBOX_MINGW_PREFIX=${KX_DOSBOX_MINGW_PREFIX} is no complete DOSBox "
+                          "build (tools/build-dosbox-mingw.sh makes one)")
+    endif()
+    install(FILES ${KX_DOSBOX_MINGW_PREFIX}/dosbox.exe ${KX_DOSBOX_MINGW_PREFIX}/SDL.dll
+            DESTINATION ${KX_INSTALL_DIR}/data/_dosbox COMPONENT program)
+    file(GLOB kx_licenses ${KX_DOSBOX_MINGW_PREFIX}/licenses/*)
+    set(kx_source_package
+        ${CMAKE_BINARY_DIR}/packages/${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-dosbox-source.zip)
+    add_custom_target(kx_dosbox_source_package
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packages
+      COMMAND ${CMAKE_COMMAND} -E tar cf ${kx_source_package} --format=zip source
+      WORKING_DIRECTORY ${KX_DOSBOX_MINGW_PREFIX}
+      COMMENT "Packing the source of DOSBox and SDL into ${kx_source_package}"
+      VERBATIM)
+  else()
+    message(STATUS "No KX_DOSBOX_MINGW_PREFIX: the Windows packages hold no DOSBox")
+  endif()
+
+  # The licences of what the program folder holds, with a note on which is
+  # which and where the source of DOSBox is: Qt's and the compiler runtime's
+  # from the Debian packages they were built from, DOSBox's and SDL's from
+  # their build.
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/licenses-README.txt.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/packaging/licenses/README.txt @ONLY)
+  foreach(kx_licence
+          /usr/share/common-licenses/LGPL-3=LGPL-3.txt
+          /usr/share/common-licenses/GPL-3=GPL-3.txt
+          /usr/share/doc/qt6-base-dev/copyright=Qt-copyright.txt
+          /usr/share/doc/gcc-mingw-w64-base/copyright=gcc-runtime-copyright.txt)
+    string(REPLACE "=" ";" kx_licence ${kx_licence})
+    list(GET kx_licence 0 kx_from)
+    list(GET kx_licence 1 kx_to)
+    if(EXISTS ${kx_from})
+      configure_file(${kx_from} ${CMAKE_CURRENT_BINARY_DIR}/packaging/licenses/${kx_to} COPYONLY)
+    else()
+      message(WARNING "${kx_from} is missing: ${kx_to} is not shipped")
+    endif()
+  endforeach()
+  install(DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packaging/licenses/
+          DESTINATION ${KX_INSTALL_DIR}/licenses COMPONENT program)
+  if(kx_licenses)
+    install(FILES ${kx_licenses} DESTINATION ${KX_INSTALL_DIR}/licenses COMPONENT program)
   endif()
 
   # The installer: our own NSIS script (packaging/windows), for the current

@@ -105,29 +105,11 @@ trap 'rm -rf "$work"' EXIT
 # What the build needs on this machine.
 "$(dirname "$0")/install-deps.sh" >&2
 
-# Debian's source package. The deb-src entry reuses the URIs, suites and keys
-# of the system's own Debian sources: no address is named here.
-if ! apt-get source --print-uris qt6-base >/dev/null 2>&1; then
-  say "adding deb-src entries for the system's own apt sources"
-  list=/etc/apt/sources.list.d/kx-deb-src.sources
-  tmp_list=$(mktemp)
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    # Every stanza whose Types are only "deb" gets a deb-src twin.
-    awk 'BEGIN { RS = ""; ORS = "\n\n" }
-         /(^|\n)Types:[ \t]*deb[ \t]*(\n|$)/ { sub(/Types:[ \t]*deb/, "Types: deb-src"); print }' "$f" >>"$tmp_list"
-  done
-  if [ -f /etc/apt/sources.list ]; then
-    sed -n 's/^[ \t]*deb[ \t]\+/deb-src /p' /etc/apt/sources.list >"${list%.sources}.list"
-  fi
-  if [ -s "$tmp_list" ]; then install -m 644 "$tmp_list" "$list"; fi
-  rm -f "$tmp_list"
-  if ! apt-get update -qq >&2; then
-    rm -f "$list" "${list%.sources}.list"
-    say "apt does not take the deb-src entries; they are removed again"
-    exit 1
-  fi
-fi
+# Debian's source package, through deb-src entries made from the system's own
+# apt sources.
+# shellcheck source=tools/deb-src.sh
+. "$(dirname "$0")/deb-src.sh"
+ensure_deb_src qt6-base || exit 1
 
 say "fetching Debian's qt6-base source"
 (cd "$work" && apt-get source -qq qt6-base >&2 2>&1) || {
@@ -144,7 +126,7 @@ printf '%s\n' "$toolchain" >"$work/toolchain.cmake"
 mkdir -p "$prefix"
 install -m 644 "$work/toolchain.cmake" "$prefix/mingw-w64-posix.cmake"
 
-say "configuring (about 1,050 build steps follow)"
+say "configuring (about 920 build steps follow)"
 cmake -G Ninja -S "$src" -B "$work/build" \
   -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64-posix.cmake" \
   -DCMAKE_INSTALL_PREFIX="$prefix" \

@@ -1,21 +1,55 @@
 #!/usr/bin/env bash
-# The whole launcher for Windows: builds Qt for Windows once per machine
-# (tools/build-qt-mingw.sh, cached outside the clone), cross-builds the core,
-# the windows and kx-launcher.exe with mingw-w64 against it, runs every test
-# of that build under Wine (the core's, the window tests on the offscreen
-# platform, the real window on a virtual display), and makes and tries the ZIP
-# and the installer. The Wine prefix lives in the build folder and is made on
+# The whole launcher for Windows: builds Qt for Windows and DOSBox for Windows
+# once per machine (tools/build-qt-mingw.sh, tools/build-dosbox-mingw.sh,
+# cached outside the clone), cross-builds the core, the windows and
+# kx-launcher.exe with mingw-w64 against that Qt, makes the ZIP and the
+# installer (DOSBox inside) and the package of DOSBox's source, and runs every
+# test of that build under Wine (the core's, the window tests on the offscreen
+# platform, a game in the shipped DOSBox, the real window and the packages on
+# a virtual display). The Wine prefix lives in the build folder and is made on
 # first use.
+#
+# Each step has a time limit; a step that runs out is named. Whatever the end,
+# no Wine process of the build folder's prefix is left running (DOSBox among
+# them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 start=$SECONDS
-qt=$(tools/build-qt-mingw.sh | tail -n 1)
-echo "Qt for Windows: $qt ($((SECONDS - start)) s)"
+wine_prefix=$PWD/build/mingw/wine
+end_wine() {
+  WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+}
+trap end_wine EXIT
 
-cmake --preset mingw -DKX_QT_MINGW_PREFIX="$qt"
-tools/wine-run.sh "$PWD/build/mingw/wine" # before the build runs the tests to list them
-cmake --build --preset mingw
-(cd build/mingw && cpack -B packages)
-ctest --preset mingw -j"$(nproc)"
+# step <name> <seconds> <command...>
+step() {
+  local name=$1 limit=$2 status=0
+  shift 2
+  local from=$SECONDS
+  timeout --kill-after=30 "$limit" "$@" || status=$?
+  if ((status == 124 || status == 137)); then
+    echo "check-mingw: step '$name' ran out of its $limit s" >&2
+    exit 1
+  elif ((status != 0)); then
+    echo "check-mingw: step '$name' failed (exit $status)" >&2
+    exit "$status"
+  fi
+  echo "check-mingw: $name: $((SECONDS - from)) s"
+}
+
+step "Qt for Windows" 4800 tools/build-qt-mingw.sh >"${TMPDIR:-/tmp}/kx-qt-mingw.txt"
+qt=$(tail -n 1 "${TMPDIR:-/tmp}/kx-qt-mingw.txt")
+step "DOSBox for Windows" 1800 tools/build-dosbox-mingw.sh >"${TMPDIR:-/tmp}/kx-dosbox-mingw.txt"
+dosbox=$(tail -n 1 "${TMPDIR:-/tmp}/kx-dosbox-mingw.txt")
+echo "Qt for Windows: $qt; DOSBox for Windows: $dosbox"
+
+step configure 300 cmake --preset mingw -DKX_QT_MINGW_PREFIX="$qt" -DKX_DOSBOX_MINGW_PREFIX="$dosbox"
+step "Wine prefix" 300 tools/wine-run.sh "$wine_prefix" # before the build runs the tests to list them
+step build 1800 cmake --build --preset mingw
+step packages 600 bash -c 'cd build/mingw && cpack -B packages && cmake --build . --target kx_dosbox_source_package'
+for package in build/mingw/packages/kx-launcher-*.zip build/mingw/packages/kx-launcher-*.exe; do
+  echo "package: $(basename "$package"): $(du -k "$package" | cut -f1) KiB"
+done
+step "tests under Wine" 2400 ctest --preset mingw -j"$(nproc)"
 echo "mingw-w64 build, its packages and its tests under Wine: $((SECONDS - start)) s."

@@ -3,6 +3,7 @@
 // folder, and DOSBox mounts the game folder as C: and runs the game's program,
 // here a tiny DOS program that leaves a file behind as its proof.
 
+#include "StartCom.h"
 #include "TempDir.h"
 #include "catalogue/Paths.h"
 #include "launch/DosboxConfig.h"
@@ -36,32 +37,7 @@ using namespace std::chrono_literals;
 const fs::path shippedData = KX_SHIPPED_DATA_DIR;
 const fs::path installedDosbox = "/usr/bin/dosbox";
 
-// START.COM: creates DONE.TXT in the current folder of drive C:, writes
-// "KX2 OK" CR LF into it and exits (exit code 1 when the file cannot be made).
-// A .COM program is loaded at offset 100h of its segment, with DS = CS.
-// clang-format off
-const unsigned char startCom[] = {
-    0xB4, 0x3C,        // 100  mov  ah, 3Ch      ; create file
-    0x31, 0xC9,        // 102  xor  cx, cx       ;   normal attributes
-    0xBA, 0x25, 0x01,  // 104  mov  dx, 125h     ;   DS:DX -> "DONE.TXT", 0
-    0xCD, 0x21,        // 107  int  21h          ;   AX = handle, carry on failure
-    0x72, 0x15,        // 109  jc   120h
-    0x89, 0xC3,        // 10B  mov  bx, ax       ; BX = handle
-    0xB4, 0x40,        // 10D  mov  ah, 40h      ; write to file
-    0xB9, 0x08, 0x00,  // 10F  mov  cx, 8        ;   byte count
-    0xBA, 0x2E, 0x01,  // 112  mov  dx, 12Eh     ;   DS:DX -> the bytes
-    0xCD, 0x21,        // 115  int  21h
-    0xB4, 0x3E,        // 117  mov  ah, 3Eh      ; close file BX
-    0xCD, 0x21,        // 119  int  21h
-    0xB8, 0x00, 0x4C,  // 11B  mov  ax, 4C00h    ; exit with code 0
-    0xCD, 0x21,        // 11E  int  21h
-    0xB8, 0x01, 0x4C,  // 120  mov  ax, 4C01h    ; exit with code 1
-    0xCD, 0x21,        // 123  int  21h
-    'D', 'O', 'N', 'E', '.', 'T', 'X', 'T', 0x00,  // 125  db "DONE.TXT", 0
-    'K', 'X', '2', ' ', 'O', 'K', '\r', '\n',      // 12E  db "KX2 OK", 13, 10
-};
-// clang-format on
-const std::string doneText = "KX2 OK\r\n";
+const std::string doneText(kx::test::startComProof);
 
 // The DOSBox processes that run in one folder. The start-script runner leaves
 // DOSBox running on its own, so the test ends it: when asked, and in any case
@@ -195,13 +171,13 @@ public:
           m_video("SDL_VIDEODRIVER", "dummy"), m_audio("SDL_AUDIODRIVER", "dummy") {
         fs::create_directories(program);
         fs::copy(shippedData, program / "data", fs::copy_options::recursive);
-        kx::test::writeBytes(program / "data" / "KX2" / "START.COM",
-                             std::string(reinterpret_cast<const char*>(startCom), sizeof startCom));
+        fs::create_directories(program / "data" / "KX2");
+        fs::copy_file(kx::test::startComFile, program / "data" / "KX2" / "START.COM");
         // Headless, and no settings of the user's own DOSBox.
         fs::create_directories(temp.path() / "home");
     }
     kx::Layout layout() const { return kx::Layout((m_program / "").string(), kx::PathStyle::Posix); }
-    fs::path done() const { return m_program / "data" / "KX2" / "DONE.TXT"; }
+    fs::path done() const { return m_program / "data" / "KX2" / kx::test::startComProofFile; }
 
 private:
     fs::path m_program;

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # What a Windows player downloads, tried as a player uses it, under Wine on a
-# virtual display: the ZIP, unpacked into a folder of the user's, and the
-# installer, run silently (/S). Each launcher must start where it landed and
-# reach its first poll (six rows, none present: the packages hold no game and
-# no DOSBox). The installed launcher has its Start-menu entry; the silent
-# uninstaller removes what was installed and leaves the games that were
-# copied in since.
+# virtual display: the ZIP, unpacked into a folder whose name holds blanks,
+# "&" and "%", and the installer, run silently (/S) into such a folder. Each
+# holds DOSBox for Windows in data\_dosbox\ and the licences in licenses\,
+# and no game. Each launcher must start where it landed and reach its first
+# poll (six rows, none present); with game 2 put in (START.COM, a tiny DOS
+# program that leaves DONE.TXT behind), a click on its play button must start
+# the shipped DOSBox on the display, which runs the game's program. The
+# installed launcher has its Start-menu entry; the silent uninstaller removes
+# what was installed, DOSBox with it, and leaves the games and what they
+# wrote.
 #
-#   check-packages.sh <build folder> <output folder>
+#   check-packages.sh <build folder> <output folder> <START.COM>
 # The packages are the ones cpack made in <build folder>/packages.
 set -euo pipefail
 
 build=$1
+start_com=$3
 source "$(dirname "$0")/window-lib.sh"
 begin_checks "$2"
 prefix="$work/wine" # a prefix of its own: the install goes into its user profile
@@ -20,12 +25,37 @@ zip=$(ls "$build"/packages/kx-launcher-*-win64.zip)
 installer=$(ls "$build"/packages/kx-launcher-*-win64.exe)
 echo "ZIP: $(du -k "$zip" | cut -f1) KiB; installer: $(du -k "$installer" | cut -f1) KiB"
 
-# has_no_dosbox_or_games <folder>: only the program, Qt and the configurations.
-has_no_dosbox_or_games() {
-  local extra
+# has_program_and_dosbox_only <folder>: the program, Qt, DOSBox, the
+# configurations and the licences; no game.
+has_program_and_dosbox_only() {
+  local f extra
+  for f in kx-launcher.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
+    styles/qwindowsvistastyle.dll libstdc++-6.dll data/_dosbox/KX1v.conf data/_dosbox/KX6.conf \
+    data/_dosbox/dosbox.exe data/_dosbox/SDL.dll licenses/README.txt licenses/DOSBox-COPYING.txt \
+    licenses/DOSBox-NOTICE.txt licenses/SDL-COPYING.txt licenses/README-SDL.txt licenses/LGPL-3.txt \
+    licenses/mingw-w64-runtime-copyright.txt; do
+    [ -f "$1/$f" ] || fail "$1 has no $f"
+  done
   extra=$(cd "$1" && find . -type f ! -name '*.dll' ! -name 'kx-launcher.exe' ! -name 'Uninstall.exe' \
-    ! -path './data/_dosbox/*.conf' | sort)
+    ! -path './data/_dosbox/*.conf' ! -path './data/_dosbox/dosbox.exe' ! -path './licenses/*' | sort)
   [ -z "$extra" ] || fail "unexpected files in $1: $extra"
+}
+
+# plays_game_2 <program folder> <shot name>: with START.COM as game 2, a click
+# on the row's play button starts the shipped DOSBox, which runs it; DOSBox is
+# ended afterwards.
+plays_game_2() {
+  local done="$1/data/KX2/DONE.TXT"
+  install -m 644 "$start_com" "$1/data/KX2/START.COM"
+  wait_for 10 rows_are "$2-game-2" absent present absent absent absent absent ||
+    fail "game 2 is not shown present: $(rows)"
+  click $((232 + 37)) $((row_top[2] + 12))
+  printf 'KX2 OK\r\n' >"$work/proof.txt"
+  wait_for 60 cmp -s "$done" "$work/proof.txt" ||
+    fail "DOSBox did not run game 2's program: $(cat "$done" 2>/dev/null || echo no DONE.TXT); windows: $(window_names)"
+  wait_for 20 is_shown '^DOSBox' || fail "no DOSBox window; windows: $(window_names)"
+  shot "$2-dosbox"
+  end_dosbox || fail "DOSBox did not end"
 }
 
 all_absent=(absent absent absent absent absent absent)
@@ -33,36 +63,35 @@ all_absent=(absent absent absent absent absent absent)
 start_display
 
 # --- the ZIP ------------------------------------------------------------------------
-unpacked="$work/My programs/unpacked"
+unpacked="$work/Program Files & 50% Games/unpacked"
 mkdir -p "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
 zip_folder=$(find "$unpacked" -mindepth 1 -maxdepth 1 -type d)
-for f in kx-launcher.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
-  styles/qwindowsvistastyle.dll libstdc++-6.dll data/_dosbox/KX1v.conf data/_dosbox/KX6.conf; do
-  [ -f "$zip_folder/$f" ] || fail "the ZIP has no $f"
-done
-has_no_dosbox_or_games "$zip_folder"
+has_program_and_dosbox_only "$zip_folder"
 start_launcher "$zip_folder/kx-launcher.exe"
 wait_for 10 rows_are zip-first-poll "${all_absent[@]}" || fail "the unpacked launcher's rows: $(rows)"
+plays_game_2 "$zip_folder" zip
 keys_to "$main_window" key alt+F4
 launcher_ended 30 || fail "the unpacked launcher did not end"
-echo "ZIP: unpacked, started, first poll seen"
+echo "ZIP: unpacked, started, first poll seen, game 2 ran in the shipped DOSBox"
 
 # --- the installer ------------------------------------------------------------------
 profile=$(find "$prefix/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
-installed="$profile/AppData/Local/Programs/KX Launcher"
+installed="$work/Program Files & 50% Games/KX Launcher"
 shortcut="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/KX Launcher.lnk"
-"$wine_run" "$prefix" "$installer" /S
+"$wine_run" "$prefix" "$installer" /S "/D=$(winpath "$installed")"
 wait_for 60 test -f "$installed/Uninstall.exe" || fail "nothing installed in $installed"
 [ -f "$shortcut" ] || fail "no Start-menu entry at $shortcut"
-has_no_dosbox_or_games "$installed"
+has_program_and_dosbox_only "$installed"
 start_launcher "$installed/kx-launcher.exe"
 wait_for 10 rows_are installed-first-poll "${all_absent[@]}" || fail "the installed launcher's rows: $(rows)"
+plays_game_2 "$installed" installed
 keys_to "$main_window" key alt+F4
 launcher_ended 30 || fail "the installed launcher did not end"
-echo "installer: installed into the user's programs, Start-menu entry, started, first poll seen"
+echo "installer: installed, Start-menu entry, started, first poll seen, game 2 ran in the shipped DOSBox"
 
-# A game copied in, and the start script a play wrote, belong to the player.
+# A game copied in, the start script a play wrote and what a game wrote
+# belong to the player.
 mkdir -p "$installed/data/KX5/SAVE"
 printf 'game' >"$installed/data/KX5/SIERRA.EXE"
 printf 'saved' >"$installed/data/KX5/SAVE/GAME.001"
@@ -74,6 +103,6 @@ wait_for 60 bash -c "[ ! -e \"$installed/kx-launcher.exe\" ] && [ ! -e \"$instal
   fail "the uninstaller left the program"
 [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu entry"
 left=$(cd "$installed" && find . -type f | sort | tr '\n' ' ')
-[ "$left" = "./data/KX5/SAVE/GAME.001 ./data/KX5/SIERRA.EXE ./data/_dosbox/rungam.bat " ] ||
+[ "$left" = "./data/KX2/DONE.TXT ./data/KX2/START.COM ./data/KX5/SAVE/GAME.001 ./data/KX5/SIERRA.EXE ./data/_dosbox/rungam.bat " ] ||
   fail "after the uninstall: $left"
 echo "uninstaller: left $left"

@@ -27,6 +27,7 @@ fail() {
 
 stop_window_checks() {
   [ -z "$wine_pid" ] || kill "$wine_pid" 2>/dev/null || true
+  end_dosbox || true
   # The next check may start at once: the server is gone before this returns.
   WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -k 2>/dev/null || true
   WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -w 2>/dev/null || true
@@ -98,6 +99,22 @@ find_main() {
 launcher_ended() {
   wait_for "$1" bash -c "! kill -0 $wine_pid 2>/dev/null" || return 1
   wine_pid=
+}
+
+# end_dosbox: ends the dosbox.exe processes of this check's Wine prefix by
+# their process ids and waits until they are gone.
+dosbox_pids() {
+  local pid
+  for pid in $(pgrep -f 'dosbox\.exe'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$pid"
+  done
+}
+end_dosbox() {
+  local pids
+  pids=$(dosbox_pids)
+  [ -n "$pids" ] || return 0
+  kill $pids 2>/dev/null || true
+  wait_for 20 bash -c "! kill -0 ${pids//$'\n'/ } 2>/dev/null"
 }
 
 # The shown window whose title matches the pattern, or nothing.

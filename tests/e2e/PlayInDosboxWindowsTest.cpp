@@ -1,0 +1,168 @@
+// A start of game 2 from end to end on Windows, with the DOSBox for Windows
+// that the launcher's packages ship: the play command prepares the shipped
+// configuration, the shell opens the start script, the command interpreter
+// starts dosbox.exe in the DOSBox folder, and DOSBox mounts the game folder as
+// C: and runs the game's program, START.COM, which leaves a file behind as its
+// proof. Headless (SDL's dummy video and audio drivers).
+
+#include "StartCom.h"
+#include "TempDir.h"
+#include "catalogue/Paths.h"
+#include "launch/PlayCommand.h"
+#include "platform/Platform.h"
+#include "platform/WideText.h"
+
+#include <gtest/gtest.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <tlhelp32.h> // after windows.h, which it needs
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using kx::platform::toUtf16;
+using kx::platform::toUtf8;
+
+// The DOSBox processes whose program lies in one folder. The shell leaves
+// DOSBox running on its own, so the test ends it: when asked, and in any case
+// on its way out, also after a failed assertion.
+class DosboxProcesses {
+public:
+    explicit DosboxProcesses(std::string folder) : m_folder(std::move(folder)) {}
+    ~DosboxProcesses() { endAll(); }
+    DosboxProcesses(const DosboxProcesses&) = delete;
+    DosboxProcesses& operator=(const DosboxProcesses&) = delete;
+
+    // Ends every one of them; the number ended.
+    std::size_t endAll() const {
+        std::size_t ended = 0;
+        for (HANDLE process : find()) {
+            if (::TerminateProcess(process, 1) &&
+                ::WaitForSingleObject(process, 10'000) == WAIT_OBJECT_0)
+                ++ended;
+            ::CloseHandle(process);
+        }
+        return ended;
+    }
+
+    std::size_t running() const {
+        const auto processes = find();
+        for (HANDLE process : processes)
+            ::CloseHandle(process);
+        return processes.size();
+    }
+
+private:
+    // Open handles of the running dosbox.exe processes whose program lies in
+    // the folder; the caller closes them.
+    std::vector<HANDLE> find() const {
+        std::vector<HANDLE> found;
+        HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE)
+            return found;
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
+             more = ::Process32NextW(snapshot, &entry)) {
+            if (::lstrcmpiW(entry.szExeFile, L"dosbox.exe") != 0)
+                continue;
+            HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE |
+                                               SYNCHRONIZE,
+                                           FALSE, entry.th32ProcessID);
+            if (!process)
+                continue;
+            wchar_t image[4 * MAX_PATH];
+            DWORD size = 4 * MAX_PATH;
+            if (::QueryFullProcessImageNameW(process, 0, image, &size) &&
+                kx::platform::sameFile(toUtf8(std::wstring_view(image, size)),
+                                       m_folder + "dosbox.exe"))
+                found.push_back(process);
+            else
+                ::CloseHandle(process);
+        }
+        ::CloseHandle(snapshot);
+        return found;
+    }
+
+    std::string m_folder;
+};
+
+// Sets an environment variable of this process, which the programs it starts
+// inherit, for the lifetime of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const wchar_t* name, const wchar_t* value) : m_name(name) {
+        wchar_t old[1024];
+        const DWORD length = ::GetEnvironmentVariableW(name, old, 1024);
+        if (length > 0 && length < 1024)
+            m_old = std::wstring(old, length);
+        ::SetEnvironmentVariableW(name, value);
+    }
+    ~ScopedEnvironment() { ::SetEnvironmentVariableW(m_name, m_old ? m_old->c_str() : nullptr); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const wchar_t* m_name;
+    std::optional<std::wstring> m_old;
+};
+
+std::optional<std::string> contentOf(const fs::path& path) {
+    std::error_code error;
+    if (!fs::exists(path, error))
+        return std::nullopt;
+    return kx::test::readBytes(path);
+}
+
+// The program folder's name has blanks, "&" and "%", which the start script
+// and the mount line must carry through the command interpreter and DOSBox.
+TEST(PlayInShippedDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
+    const fs::path dosboxBuild = KX_DOSBOX_FOR_WINDOWS;
+    kx::test::TempDir temp("kx-e2e");
+    const fs::path program = temp.path() / "Program Files & 50% Games";
+    fs::create_directories(program / "data" / "KX2");
+    fs::copy(KX_SHIPPED_DATA, program / "data" / "_dosbox");
+    for (const char* file : {"dosbox.exe", "SDL.dll"})
+        fs::copy_file(dosboxBuild / file, program / "data" / "_dosbox" / file);
+    fs::copy_file(kx::test::startComFile, program / "data" / "KX2" / "START.COM");
+    const ScopedEnvironment video(L"SDL_VIDEODRIVER", L"dummy");
+    const ScopedEnvironment audio(L"SDL_AUDIODRIVER", L"dummy");
+
+    const kx::Layout layout(toUtf8((program / "").wstring()), kx::PathStyle::Windows);
+    const auto preparation = kx::preparePlay(layout, 2);
+    ASSERT_FALSE(preparation.message) << *preparation.message;
+
+    const DosboxProcesses dosbox(layout.dosboxFolder());
+    const auto started = std::chrono::steady_clock::now();
+    kx::platform::openStartScript(preparation.startScript, 0);
+
+    const fs::path done = program / "data" / "KX2" / kx::test::startComProofFile;
+    const std::string proof(kx::test::startComProof);
+    while (contentOf(done) != proof && std::chrono::steady_clock::now() < started + 60s)
+        std::this_thread::sleep_for(100ms);
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    ASSERT_EQ(contentOf(done).value_or("(no file)"), proof)
+        << "after " << seconds << " s; DOSBox processes running from " << layout.dosboxFolder()
+        << ": " << dosbox.running();
+    EXPECT_EQ(dosbox.endAll(), 1u) << "DOSBox ran from the DOSBox folder once";
+    EXPECT_EQ(dosbox.running(), 0u);
+}
+
+} // namespace
