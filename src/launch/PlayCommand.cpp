@@ -8,6 +8,8 @@
 #include "catalogue/Text.h"
 #include "platform/Platform.h"
 
+#include <utility>
+
 namespace kx {
 
 std::string configNotFoundMessage(const Layout& layout, int n) {
@@ -35,20 +37,21 @@ std::string startProgramMissingMessage(const std::vector<std::string>& places) {
 PlayPreparation preparePlay(const Layout& layout, int n) {
     const std::string configPath = layout.dosboxConfig(n);
     if (!platform::fileExists(configPath))
-        return {configNotFoundMessage(layout, n), {}};
+        return {configNotFoundMessage(layout, n), {}, {}};
     if (!mountFolderFits(layout, n))
-        return {mountFolderTooLongMessage(layout, n), {}};
+        return {mountFolderTooLongMessage(layout, n), {}, {}};
     if (const auto places =
             platform::placesWithoutProgram(layout.dosboxFolder(), std::string(startProgram)))
-        return {startProgramMissingMessage(*places), {}};
+        return {startProgramMissingMessage(*places), {}, {}};
     LineList config;
     config.loadFromFile(configPath);
     setLaunchLines(config, layout, n);
     config.saveToFile(configPath);
     const std::string script = layout.startScript();
-    platform::writeTextFile(script, startScriptText(layout, n));
+    std::string text = startScriptText(layout, n);
+    platform::writeTextFile(script, text);
     adjustInterpreterConfig(layout, n);
-    return {std::nullopt, script};
+    return {std::nullopt, script, std::move(text)};
 }
 
 } // namespace kx

@@ -15,6 +15,7 @@ struct PlayPreparation {
     // DOSBox, or DOSBox is nowhere the start script would find it.
     std::optional<std::string> message;
     std::string startScript;            // path of the written start script
+    std::string startScriptText;        // what was written there, for openStartScript
 };
 
 // Steps of the play command up to the hand-over: checks the DOSBox

@@ -14,11 +14,11 @@ StartScriptOpener& opener() {
 
 void setStartScriptOpener(StartScriptOpener replacement) { opener() = std::move(replacement); }
 
-void openStartScript(const std::string& scriptPath, WindowHandle owner) {
+void openStartScript(const std::string& scriptPath, std::string_view text, WindowHandle owner) {
     if (opener())
-        opener()(scriptPath, owner);
+        opener()(scriptPath, text, owner);
     else
-        native::openStartScript(scriptPath, owner);
+        native::openStartScript(scriptPath, text, owner);
 }
 
 } // namespace kx::platform

@@ -87,15 +87,20 @@ std::string batchText(std::string_view utf8);
 std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
                                                              const std::string& program);
 
-// Hands the start script to the system to run, with owner as the owner window.
-// On Windows the shell opens it with the command interpreter; elsewhere a small
-// runner does what the interpreter does with the script's two lines. Returns
-// without waiting; the result is not examined, so failures are silent.
-void openStartScript(const std::string& scriptPath, WindowHandle owner);
+// Hands the start script at scriptPath, into which its writer has just written
+// text, to the system to run, with owner as the owner window. On Windows the
+// shell opens the file with the command interpreter, which reads it as it runs
+// it, so another launcher that replaces the file meanwhile has its own script
+// run. Elsewhere a small runner does what the interpreter does with the two
+// lines of text: the script this writer wrote, whatever the file holds by
+// then. Returns without waiting; the result is not examined, so failures are
+// silent.
+void openStartScript(const std::string& scriptPath, std::string_view text, WindowHandle owner);
 
 // Replaces openStartScript, for tests that record the call instead of starting
 // an emulator. An empty function restores the real one.
-using StartScriptOpener = std::function<void(const std::string& scriptPath, WindowHandle owner)>;
+using StartScriptOpener =
+    std::function<void(const std::string& scriptPath, std::string_view text, WindowHandle owner)>;
 void setStartScriptOpener(StartScriptOpener opener);
 
 } // namespace kx::platform

@@ -6,6 +6,6 @@
 // the platform interface.
 namespace kx::platform::native {
 
-void openStartScript(const std::string& scriptPath, WindowHandle owner);
+void openStartScript(const std::string& scriptPath, std::string_view text, WindowHandle owner);
 
 } // namespace kx::platform::native

@@ -529,13 +529,10 @@ namespace {
 
 } // namespace
 
-void openStartScript(const std::string& scriptPath, WindowHandle /*owner*/) {
-    std::string text;
-    try {
-        text = readTextFile(scriptPath);
-    } catch (const Error&) {
-        return;
-    }
+// The file is not read again: another launcher may have replaced it since its
+// writer wrote text.
+void openStartScript(const std::string& /*scriptPath*/, std::string_view text,
+                     WindowHandle /*owner*/) {
     const auto command = parseStartScript(text);
     if (!command)
         return;

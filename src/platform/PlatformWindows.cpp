@@ -397,7 +397,9 @@ std::string batchText(std::string_view utf8) {
 
 namespace native {
 
-void openStartScript(const std::string& scriptPath, WindowHandle owner) {
+// The command interpreter reads the file itself, line by line as it runs it;
+// text cannot be handed to it.
+void openStartScript(const std::string& scriptPath, std::string_view /*text*/, WindowHandle owner) {
     const std::wstring folder = wide(folderOf(scriptPath));
     ::ShellExecuteW(reinterpret_cast<HWND>(owner), L"open", wide(scriptPath).c_str(), nullptr,
                     folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL);

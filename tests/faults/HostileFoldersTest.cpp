@@ -168,14 +168,14 @@ protected:
 
     // Hands the start script to the real runner, with nothing on PATH, and
     // waits for the stand-in's record.
-    std::optional<std::vector<std::string>> launch(const std::string& startScript) {
+    std::optional<std::vector<std::string>> launch(const PlayPreparation& prepared) {
         const fs::path record = records / "record";
         fs::remove(record);
         const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         ::setenv("KX_DOSBOX_RECORD", record.c_str(), 1);
         ::setenv("PATH", emptyPath.c_str(), 1);
         platform::setStartScriptOpener(nullptr);
-        platform::openStartScript(startScript, 0);
+        platform::openStartScript(prepared.startScript, prepared.startScriptText, 0);
         ::setenv("PATH", oldPath.c_str(), 1);
         ::unsetenv("KX_DOSBOX_RECORD");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -261,7 +261,7 @@ TEST_P(HostileProgramFolder, PlayWritesOnlyItsFilesAndLaunchesFromTheDosboxFolde
         EXPECT_EQ(command->arguments, (std::vector<std::string>{"-conf", dir + ".conf"}));
 
         // And so the real runner does.
-        const auto record = launch(prepared.startScript);
+        const auto record = launch(prepared);
         ASSERT_TRUE(record.has_value()) << "the stand-in for DOSBox did not start";
         EXPECT_EQ(*record, (std::vector<std::string>{fs::canonical(layout->dosboxFolder()).string(),
                                                      "-conf", dir + ".conf"}));

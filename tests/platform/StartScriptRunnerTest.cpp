@@ -147,7 +147,7 @@ protected:
         const char* path = std::getenv("PATH");
         savedPath = path ? path : "";
         ::setenv("PATH", (onPath.string() + ":" + savedPath).c_str(), 1);
-        platform::writeTextFile(layout.startScript(), startScriptText(layout, 1));
+        platform::writeTextFile(layout.startScript(), script);
     }
 
     void TearDown() override {
@@ -195,6 +195,7 @@ done
     fs::path records = tmp.path() / "records";
     fs::path onPath = tmp.path() / "bin";
     Layout layout{(tmp.path() / GetParam()).string() + "/", kx::PathStyle::Posix};
+    std::string script = startScriptText(layout, 1);
     std::string savedPath;
 };
 
@@ -202,7 +203,7 @@ TEST_P(StartScriptRunner, StartsTheDosboxFolderOwnProgramDetached) {
     placeStandIn(layout.dosboxFolder(), "dosbox folder");
     placeStandIn(onPath, "PATH");
 
-    platform::openStartScript(layout.startScript(), 0);
+    platform::openStartScript(layout.startScript(), script, 0);
     EXPECT_TRUE(noChildLeft());
 
     const auto record = waitForRecord(records / "record");
@@ -221,7 +222,7 @@ TEST_P(StartScriptRunner, StartsTheDosboxFolderOwnProgramDetached) {
 TEST_P(StartScriptRunner, FallsBackToTheProgramOnPath) {
     placeStandIn(onPath, "PATH");
 
-    platform::openStartScript(layout.startScript(), 0);
+    platform::openStartScript(layout.startScript(), script, 0);
     EXPECT_TRUE(noChildLeft());
 
     const auto record = waitForRecord(records / "record");
@@ -232,19 +233,27 @@ TEST_P(StartScriptRunner, FallsBackToTheProgramOnPath) {
               std::vector<std::string>{fs::canonical(layout.dosboxFolder()).string()});
 }
 
+// The script its writer handed over, not what another launcher has put into
+// the file since.
+TEST_P(StartScriptRunner, StartsTheScriptItWasHandedWhateverTheFileHoldsNow) {
+    placeStandIn(layout.dosboxFolder(), "dosbox folder");
+    test::writeBytes(layout.startScript(), startScriptText(layout, 2));
+
+    platform::openStartScript(layout.startScript(), script, 0);
+
+    const auto record = waitForRecord(records / "record");
+    ASSERT_TRUE(record.has_value()) << "the program did not start";
+    EXPECT_EQ(valuesOf(*record, "arg"), (std::vector<std::string>{"-conf", "KX1v.conf"}));
+}
+
 TEST_P(StartScriptRunner, FailsSilentlyAndLeavesNoChild) {
     // No program anywhere: not even the system's own DOSBox is on PATH.
     ::setenv("PATH", onPath.c_str(), 1);
-    platform::openStartScript(layout.startScript(), 0);
-    EXPECT_TRUE(noChildLeft());
-    // No script.
-    fs::remove(layout.startScript());
-    platform::openStartScript(layout.startScript(), 0);
+    platform::openStartScript(layout.startScript(), script, 0);
     EXPECT_TRUE(noChildLeft());
     // A script that is not the two lines.
     placeStandIn(layout.dosboxFolder(), "dosbox folder");
-    test::writeBytes(layout.startScript(), "dosbox -conf KX1v.conf\r\n");
-    platform::openStartScript(layout.startScript(), 0);
+    platform::openStartScript(layout.startScript(), "dosbox -conf KX1v.conf\r\n", 0);
     EXPECT_TRUE(noChildLeft());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(fs::exists(records / "record"));

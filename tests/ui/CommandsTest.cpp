@@ -69,6 +69,7 @@ private Q_SLOTS:
                  static_cast<platform::WindowHandle>(window.form.winId()));
         QCOMPARE(readBytes(folder.config(2)), folder.configAfterStart(2));
         QCOMPARE(readBytes(folder.startScript()), folder.startScriptFor(2));
+        QCOMPARE(recorder.startScripts.front().text, folder.startScriptFor(2));
     }
 
     void playWithoutConfigurationShowsItsMessage() {

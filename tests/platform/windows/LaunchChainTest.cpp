@@ -151,7 +151,7 @@ protected:
 TEST_P(LaunchChainTest, TheShellOpensTheStartScriptAndDosboxStartsInItsFolder) {
     const PlayPreparation play = preparePlay(*m_layout, 2);
     ASSERT_FALSE(play.message);
-    platform::openStartScript(play.startScript, 0);
+    platform::openStartScript(play.startScript, play.startScriptText, 0);
     expectDosboxStartedRight(std::chrono::seconds(30)); // the shell returns at once
 }
 
