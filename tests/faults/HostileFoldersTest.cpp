@@ -1,11 +1,11 @@
 // Program folders whose names hold characters that mean something to a shell,
 // to the command interpreter or to DOSBox. The install-path check refuses the
-// names that cannot be written into DOSBox's mount line (a double-quote, CR,
-// LF) and lets the others through; from those the play command writes only
-// inside the program folder, its start script and mount line hold the folder
-// exactly, the real runner starts DOSBox in the DOSBox folder with the
-// configuration's name, and no part of a name ever runs as a command. Copying
-// from and into such folders works too.
+// names that cannot be written into DOSBox's mount line (a double-quote or a
+// control character) and lets the others through; from those the play
+// command writes only inside the program folder, its start script and mount
+// line hold the folder exactly, the real runner starts DOSBox in the DOSBox
+// folder with the configuration's name, and no part of a name ever runs as a
+// command. Copying from and into such folders works too.
 
 #include "ChildChecks.h"
 #include "ProgramFolder.h"
@@ -78,6 +78,10 @@ const HostileName refusedNames[] = {
     {"DoubleQuote", "say \"hi\""},
     {"LineFeed", "two\nlines"},
     {"CarriageReturn", "two\rlines"},
+    {"Tab", "a\tb"},
+    {"Escape", "a\x1b[1mb"},
+    {"Byte01", "a\001b"},
+    {"Byte1F", "a\037b"},
 };
 
 TEST(HostileNames, TheInstallPathCheckRefusesExactlyThoseTheMountLineCannotHold) {
