@@ -68,6 +68,11 @@ void copyFile(const std::string& source, const std::string& target);
 // Suffix of the temporary files that writeTextFile and copyFile use.
 inline constexpr std::string_view temporarySuffix = ".kxtmp";
 
+// Whether name, without its folder, has the form of the names that
+// writeTextFile and copyFile give their temporary files: "kx", ten digits or
+// letters a-z, temporarySuffix. A file of another name is never one of theirs.
+bool isTemporaryName(std::string_view name);
+
 // Removes the temporary file at path unless a running writer still holds it;
 // a file that cannot be examined or removed stays as it is.
 void removeAbandonedTemporaryFile(const std::string& path) noexcept;

@@ -53,10 +53,8 @@ std::string parentOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A fresh short file name with the temporary suffix: "kx", ten random letters
-// or digits, ".kxtmp", whatever the length of the target's name.
+// A fresh short temporary file name, whatever the length of the target's name.
 std::string temporaryName() {
-    static constexpr char letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     static std::mt19937_64 random = [] {
         std::random_device device;
         std::seed_seq seed{device(), device(), static_cast<unsigned>(::getpid())};
@@ -68,10 +66,7 @@ std::string temporaryName() {
         const std::lock_guard<std::mutex> lock(guard);
         bits = random();
     }
-    std::string name = "kx";
-    for (int i = 0; i < 10; ++i, bits /= 36)
-        name += letters[bits % 36];
-    return name + std::string(temporarySuffix);
+    return native::temporaryName(bits);
 }
 
 // The error of a failed byte-wise operation on path, from errno.

@@ -125,21 +125,15 @@ HANDLE openForReading(const std::string& path) {
     return file;
 }
 
-// A fresh short file name with the temporary suffix: "kx", ten random letters
-// or digits, ".kxtmp", whatever the length of the target's name.
+// A fresh short temporary file name, whatever the length of the target's name.
 std::string temporaryName() {
-    static constexpr char letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     static std::atomic<std::uint64_t> counter{[] {
         std::random_device device;
         return (std::uint64_t(device()) << 32) ^ device() ^ ::GetCurrentProcessId();
     }()};
     // A step through the numbers that visits each once, scrambled.
-    std::uint64_t bits = (counter.fetch_add(0x9E3779B97F4A7C15ull) ^ ::GetTickCount64()) *
-                         0xBF58476D1CE4E5B9ull;
-    std::string name = "kx";
-    for (int i = 0; i < 10; ++i, bits /= 36)
-        name += letters[bits % 36];
-    return name + std::string(temporarySuffix);
+    return native::temporaryName((counter.fetch_add(0x9E3779B97F4A7C15ull) ^ ::GetTickCount64()) *
+                                 0xBF58476D1CE4E5B9ull);
 }
 
 // A new, empty temporary file of this writer's own next to target, created
