@@ -41,9 +41,14 @@ std::vector<std::string> listFiles(const std::string& folder);
 // system's own identity (not by the text of the paths). Never throws.
 bool sameFile(const std::string& a, const std::string& b) noexcept;
 
+// The largest file readTextFile reads: a thousand times a shipped
+// configuration, and read in a moment.
+inline constexpr std::uint64_t largestTextFile = 4u << 20;
+
 // The whole content of a file, bytes as they are. Only a regular file is read,
 // and opening it never waits; anything else (a folder, a FIFO, a device)
-// cannot be opened. Throws FileOpenError.
+// cannot be opened. Throws FileOpenError; FileTooLargeError for a file larger
+// than largestTextFile, before a byte of it is read.
 std::string readTextFile(const std::string& path);
 
 // Replaces the file at path with bytes, or creates it. The bytes go to a

@@ -224,7 +224,8 @@ void moveOver(Descriptor& out, const std::string& temporary, const std::string& 
 // Opens path for reading without waiting, for a regular file only: a FIFO, a
 // device or a folder is never read (EISDIR for a folder, EINVAL, what the
 // system's own file copy says of the others). -1 with errno set otherwise.
-int openRegularFile(const std::string& path) {
+// size, when given, receives the file's size.
+int openRegularFile(const std::string& path, std::uint64_t* size = nullptr) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -241,6 +242,8 @@ int openRegularFile(const std::string& path) {
         errno = error;
         return -1;
     }
+    if (size)
+        *size = static_cast<std::uint64_t>(st.st_size);
     return fd;
 }
 
@@ -351,10 +354,14 @@ bool sameFile(const std::string& a, const std::string& b) noexcept {
 }
 
 std::string readTextFile(const std::string& path) {
-    Descriptor fd(openRegularFile(path));
+    std::uint64_t size = 0;
+    Descriptor fd(openRegularFile(path, &size));
     if (fd.get() < 0)
         throw FileOpenError(path);
+    if (size > largestTextFile)
+        throw FileTooLargeError(path, largestTextFile);
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
     char buffer[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -365,6 +372,8 @@ std::string readTextFile(const std::string& path) {
         if (n == 0)
             return bytes;
         bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > largestTextFile) // it grows as it is read
+            throw FileTooLargeError(path, largestTextFile);
     }
 }
 

@@ -310,9 +310,13 @@ bool sameFile(const std::string& a, const std::string& b) noexcept {
 
 std::string readTextFile(const std::string& path) {
     Handle file(openForReading(path));
-    if (!file.valid())
+    LARGE_INTEGER size{};
+    if (!file.valid() || !::GetFileSizeEx(file.get(), &size))
         throw FileOpenError(path);
+    if (static_cast<std::uint64_t>(size.QuadPart) > largestTextFile)
+        throw FileTooLargeError(path, largestTextFile);
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
     char buffer[1 << 16];
     for (;;) {
         DWORD read = 0;
@@ -321,6 +325,8 @@ std::string readTextFile(const std::string& path) {
         if (read == 0)
             return bytes;
         bytes.append(buffer, read);
+        if (bytes.size() > largestTextFile) // it grows as it is read
+            throw FileTooLargeError(path, largestTextFile);
     }
 }
 
