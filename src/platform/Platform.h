@@ -92,8 +92,10 @@ std::string batchText(std::string_view utf8);
 
 // The folders where the start script's program would be looked for when it is
 // in none of them: on POSIX the runner takes program from folder first, then
-// from the folders of PATH (an empty entry meaning folder). Nothing when it is
-// found, and always on Windows, where the command interpreter looks for it.
+// from the folders of PATH, a relative one (an empty one, ".", "bin") taken
+// from folder, where the runner runs; the runner looks up the program in this
+// same way. Nothing when it is found, and always on Windows, where the command
+// interpreter looks for it.
 std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
                                                              const std::string& program);
 

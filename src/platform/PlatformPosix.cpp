@@ -474,36 +474,55 @@ void removeAbandonedTemporaryFile(const std::string& path) noexcept {
 
 void deleteFile(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
-std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
-                                                             const std::string& program) {
-    const auto holds = [&](std::string place) {
-        if (place.empty() || place.back() != '/')
-            place += '/';
-        const std::string candidate = place + program;
-        struct stat st {};
-        return ::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-               ::access(candidate.c_str(), X_OK) == 0;
-    };
+namespace {
+
+// The folders where the runner looks for the start script's program, in its
+// order, each once: folder, where it runs the program, then the folders of
+// PATH as execvp reads it (with its default when there is none). A relative
+// one is taken from folder, as the runner finds it there; an empty one or "."
+// is folder itself.
+std::vector<std::string> programFolders(const std::string& folder) {
     std::vector<std::string> places{folder};
-    if (holds(folder))
-        return std::nullopt;
-    // As execvp reads PATH, with its default when there is none.
+    const std::string base = folder.empty() || folder.back() != '/' ? folder + '/' : folder;
     const char* path = std::getenv("PATH");
     const std::string list = path ? path : "/bin:/usr/bin";
-    std::size_t start = 0;
-    for (;;) {
+    for (std::size_t start = 0;;) {
         const std::size_t end = list.find(':', start);
         std::string place = list.substr(start, end == std::string::npos ? end : end - start);
-        if (place.empty())
-            place = folder; // the current folder, which the runner has made folder
-        if (holds(place))
-            return std::nullopt;
+        if (place.empty() || place == ".")
+            place = folder;
+        else if (place.front() != '/')
+            place = base + place;
         if (std::find(places.begin(), places.end(), place) == places.end())
-            places.push_back(place);
+            places.push_back(std::move(place));
         if (end == std::string::npos)
             return places;
         start = end + 1;
     }
+}
+
+// The path of program in place, when a file of that name there may be run.
+std::optional<std::string> programIn(const std::string& place, const std::string& program) {
+    std::string candidate = place;
+    if (candidate.empty() || candidate.back() != '/')
+        candidate += '/';
+    candidate += program;
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
+                                                             const std::string& program) {
+    const auto places = programFolders(folder);
+    for (const auto& place : places)
+        if (programIn(place, program))
+            return std::nullopt;
+    return places;
 }
 
 std::string dosboxText(std::string_view utf8) { return std::string(utf8); }
@@ -513,21 +532,14 @@ namespace native {
 
 namespace {
 
-[[noreturn]] void runCommand(const StartScriptCommand& command) {
-    if (::chdir(command.folder.c_str()) != 0)
+// Runs the first of programs that starts, in folder, with argv. Only calls
+// that are safe between a fork and an exec.
+[[noreturn]] void runCommand(const std::string& folder, const std::vector<std::string>& programs,
+                             char* const argv[]) {
+    if (::chdir(folder.c_str()) != 0)
         ::_exit(127);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(command.program.c_str()));
-    for (const auto& argument : command.arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    // The program of the DOSBox folder comes first, then the one on PATH.
-    if (command.program.find('/') == std::string::npos) {
-        const std::string local = "./" + command.program;
-        if (::access(local.c_str(), X_OK) == 0)
-            ::execv(local.c_str(), argv.data());
-    }
-    ::execvp(command.program.c_str(), argv.data());
+    for (const auto& program : programs)
+        ::execv(program.c_str(), argv);
     ::_exit(127);
 }
 
@@ -540,6 +552,18 @@ void openStartScript(const std::string& /*scriptPath*/, std::string_view text,
     const auto command = parseStartScript(text);
     if (!command)
         return;
+    // Where it finds the program, looked up as the check before play looks.
+    std::vector<std::string> programs;
+    for (const auto& place : programFolders(command->folder))
+        if (auto program = programIn(place, command->program))
+            programs.push_back(std::move(*program));
+    if (programs.empty())
+        return;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(command->program.c_str()));
+    for (const auto& argument : command->arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     // Two forks: the middle child ends at once and is reaped here, the program
     // runs in a session of its own and outlives the launcher.
     pid_t child = ::fork();
@@ -554,7 +578,7 @@ void openStartScript(const std::string& /*scriptPath*/, std::string_view text,
                 ::dup2(null, STDIN_FILENO);
                 ::close(null);
             }
-            runCommand(*command);
+            runCommand(command->folder, programs, argv.data());
         }
         ::_exit(grandchild < 0 ? 1 : 0);
     }
