@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <set>
 
@@ -231,6 +232,32 @@ TEST_F(WindowsFilesTest, TextFilesThatCannotBeOpenedOrCreated) {
     EXPECT_THROW(platform::writeTextFile(at("KX1v.conf"), "x"), FileCreateError);
     EXPECT_THROW(platform::writeTextFile(at("gone\\KX1v.conf"), "x"), FileCreateError);
     EXPECT_EQ(entries(), std::set<std::string>{"KX1v.conf"});
+}
+
+// A file above the limit is refused by its size, before a byte of it is read;
+// the sizes are set with SetEndOfFile, which writes nothing.
+TEST_F(WindowsFilesTest, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
+    const auto sized = [&](std::string_view name, std::uint64_t size) {
+        write(name, "");
+        HANDLE file = ::CreateFileW(wide(at(name)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        LARGE_INTEGER end{};
+        end.QuadPart = static_cast<LONGLONG>(size);
+        EXPECT_TRUE(::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file));
+        ::CloseHandle(file);
+        return at(name);
+    };
+    EXPECT_EQ(platform::readTextFile(sized("limit.cfg", platform::largestTextFile)).size(),
+              platform::largestTextFile);
+    for (const std::uint64_t size : {platform::largestTextFile + 1, std::uint64_t(1) << 30}) {
+        const std::string path = sized("RESOURCE.CFG", size);
+        try {
+            platform::readTextFile(path);
+            ADD_FAILURE() << size << " bytes were read";
+        } catch (const FileOpenError& error) {
+            EXPECT_EQ(error.what(), "Cannot open file " + path + ": it is larger than 4 MiB");
+        }
+    }
 }
 
 TEST_F(WindowsFilesTest, PathsAreUtf8AndFilesAndFoldersAreToldApart) {
