@@ -25,13 +25,18 @@ std::string mountFolderTooLongMessage(const Layout& layout, int n) {
            " байт.\r\n\r\nПоложите программу в папку с более коротким путём.";
 }
 
-std::string startProgramMissingMessage(const std::vector<std::string>& places) {
+std::string startProgramMissingMessage(const Layout& layout,
+                                       const std::vector<std::string>& places) {
     std::string where;
     for (std::size_t i = 0; i < places.size(); ++i)
         where += (i ? ", \"" : "\"") + withDoubled(places[i], '&') + "\"";
+    // The Windows packages hold DOSBox; elsewhere it comes with the system.
+    const std::string advice =
+        layout.style() == PathStyle::Windows
+            ? "Положите DOSBox в папку data\\_dosbox."
+            : "Установите DOSBox (пакет dosbox) или положите его в папку data/_dosbox.";
     return "Не найден DOSBox: программы " + std::string(startProgram) +
-           " нет ни в одной из папок, где её ищет программа: " + where +
-           ".\r\n\r\nУстановите DOSBox (пакет dosbox) или положите его в папку data/_dosbox.";
+           " нет ни в одной из папок, где её ищет программа: " + where + ".\r\n\r\n" + advice;
 }
 
 PlayPreparation preparePlay(const Layout& layout, int n) {
@@ -42,7 +47,7 @@ PlayPreparation preparePlay(const Layout& layout, int n) {
         return {mountFolderTooLongMessage(layout, n), {}, {}};
     if (const auto places =
             platform::placesWithoutProgram(layout.dosboxFolder(), std::string(startProgram)))
-        return {startProgramMissingMessage(*places), {}, {}};
+        return {startProgramMissingMessage(layout, *places), {}, {}};
     LineList config;
     config.loadFromFile(configPath);
     setLaunchLines(config, layout, n);

@@ -91,11 +91,12 @@ std::string dosboxText(std::string_view utf8);
 std::string batchText(std::string_view utf8);
 
 // The folders where the start script's program would be looked for when it is
-// in none of them: on POSIX the runner takes program from folder first, then
-// from the folders of PATH, a relative one (an empty one, ".", "bin") taken
-// from folder, where the runner runs; the runner looks up the program in this
-// same way. Nothing when it is found, and always on Windows, where the command
-// interpreter looks for it.
+// in none of them; nothing when it is found. The program is taken from folder
+// first, then from the folders of PATH, a relative one (an empty one, ".",
+// "bin") taken from folder, where the program starts. On POSIX the runner
+// looks up the program in this same way; on Windows the command interpreter
+// looks after "cd /d" into folder, trying the name with each extension of
+// PATHEXT.
 std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
                                                              const std::string& program);
 
