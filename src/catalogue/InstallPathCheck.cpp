@@ -33,6 +33,14 @@ bool isRussianLetter(std::string_view character) {
     return false;
 }
 
+// A character that cannot stand in DOSBox's mount line: a double-quote ends
+// the quoted folder there, and DOSBox drops control characters (CR and LF end
+// the line), so it would mount another folder.
+bool breaksTheMountLine(std::string_view character) {
+    const auto byte = static_cast<unsigned char>(character.front());
+    return character.size() == 1 && (byte == '"' || byte < 0x20);
+}
+
 constexpr std::string_view advice = "\r\n\r\nПоложите программу в папку например C:\\Games";
 
 } // namespace
@@ -45,8 +53,9 @@ std::optional<std::string> installPathMessage(std::string_view appPath) {
             return "В пути замечены русские буквы \"" + withDoubled(appPath.substr(0, pos), '&') +
                    "&" + std::string(character) +
                    "\" - из-за особенностей DosBox, игры не будут работать." + std::string(advice);
-        if (character == "\"" || character == "\r" || character == "\n")
-            return "В пути замечен недопустимый знак (кавычка или перевод строки) после \"" +
+        if (breaksTheMountLine(character))
+            return "В пути замечен недопустимый знак (кавычка, перевод строки или другой "
+                   "управляющий знак) после \"" +
                    withDoubled(appPath.substr(0, pos), '&') +
                    "\" - из-за него DosBox не сможет открыть папку игры." + std::string(advice);
         pos += length;

@@ -5,8 +5,8 @@
 #include <string_view>
 
 // The check of the program folder at start-up. The games do not run in DOSBox
-// from a path with Russian letters, and a double-quote, CR or LF cannot be
-// written into DOSBox's mount line.
+// from a path with Russian letters, and a double-quote or a control character
+// (CR, LF, a tab, any byte below 0x20) cannot be written into DOSBox's mount line.
 namespace kx {
 
 // The 33 Russian lower-case letters in the order of the Russian keyboard

@@ -17,7 +17,7 @@ void removeTemporaryFilesIn(const std::string& folder) {
         return;
     }
     for (const auto& name : names)
-        if (name.ends_with(platform::temporarySuffix))
+        if (platform::isTemporaryName(name))
             platform::removeAbandonedTemporaryFile(folder + name);
 }
 

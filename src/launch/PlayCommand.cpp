@@ -8,6 +8,8 @@
 #include "catalogue/Text.h"
 #include "platform/Platform.h"
 
+#include <utility>
+
 namespace kx {
 
 std::string configNotFoundMessage(const Layout& layout, int n) {
@@ -23,32 +25,38 @@ std::string mountFolderTooLongMessage(const Layout& layout, int n) {
            " байт.\r\n\r\nПоложите программу в папку с более коротким путём.";
 }
 
-std::string startProgramMissingMessage(const std::vector<std::string>& places) {
+std::string startProgramMissingMessage(const Layout& layout,
+                                       const std::vector<std::string>& places) {
     std::string where;
     for (std::size_t i = 0; i < places.size(); ++i)
         where += (i ? ", \"" : "\"") + withDoubled(places[i], '&') + "\"";
+    // The Windows packages hold DOSBox; elsewhere it comes with the system.
+    const std::string advice =
+        layout.style() == PathStyle::Windows
+            ? "Положите DOSBox в папку data\\_dosbox."
+            : "Установите DOSBox (пакет dosbox) или положите его в папку data/_dosbox.";
     return "Не найден DOSBox: программы " + std::string(startProgram) +
-           " нет ни в одной из папок, где её ищет программа: " + where +
-           ".\r\n\r\nУстановите DOSBox (пакет dosbox) или положите его в папку data/_dosbox.";
+           " нет ни в одной из папок, где её ищет программа: " + where + ".\r\n\r\n" + advice;
 }
 
 PlayPreparation preparePlay(const Layout& layout, int n) {
     const std::string configPath = layout.dosboxConfig(n);
     if (!platform::fileExists(configPath))
-        return {configNotFoundMessage(layout, n), {}};
+        return {configNotFoundMessage(layout, n), {}, {}};
     if (!mountFolderFits(layout, n))
-        return {mountFolderTooLongMessage(layout, n), {}};
+        return {mountFolderTooLongMessage(layout, n), {}, {}};
     if (const auto places =
             platform::placesWithoutProgram(layout.dosboxFolder(), std::string(startProgram)))
-        return {startProgramMissingMessage(*places), {}};
+        return {startProgramMissingMessage(layout, *places), {}, {}};
     LineList config;
     config.loadFromFile(configPath);
     setLaunchLines(config, layout, n);
     config.saveToFile(configPath);
     const std::string script = layout.startScript();
-    platform::writeTextFile(script, startScriptText(layout, n));
+    std::string text = startScriptText(layout, n);
+    platform::writeTextFile(script, text);
     adjustInterpreterConfig(layout, n);
-    return {std::nullopt, script};
+    return {std::nullopt, script, std::move(text)};
 }
 
 } // namespace kx

@@ -15,6 +15,7 @@ struct PlayPreparation {
     // DOSBox, or DOSBox is nowhere the start script would find it.
     std::optional<std::string> message;
     std::string startScript;            // path of the written start script
+    std::string startScriptText;        // what was written there, for openStartScript
 };
 
 // Steps of the play command up to the hand-over: checks the DOSBox
@@ -31,7 +32,11 @@ std::string configNotFoundMessage(const Layout& layout, int n);
 // The game folder's path is longer than DOSBox can mount (longestMountFolder).
 std::string mountFolderTooLongMessage(const Layout& layout, int n);
 
-// The start script's program is in none of places, where the runner looks.
-std::string startProgramMissingMessage(const std::vector<std::string>& places);
+// The start script's program is in none of places, where the runner (on
+// Windows the command interpreter) looks; with the advice for the layout's
+// system: on Windows to put DOSBox into data\_dosbox, elsewhere also to
+// install the system's package.
+std::string startProgramMissingMessage(const Layout& layout,
+                                       const std::vector<std::string>& places);
 
 } // namespace kx

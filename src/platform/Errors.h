@@ -16,6 +16,18 @@ public:
 class FileOpenError : public Error {
 public:
     explicit FileOpenError(const std::string& path) : Error("Cannot open file " + path) {}
+
+protected:
+    FileOpenError(const std::string& path, const std::string& why)
+        : Error("Cannot open file " + path + ": " + why) {}
+};
+
+// A text file larger than the launcher reads, refused before it is read:
+// "Cannot open file <path>: it is larger than <limit> MiB".
+class FileTooLargeError : public FileOpenError {
+public:
+    FileTooLargeError(const std::string& path, unsigned long long limit)
+        : FileOpenError(path, "it is larger than " + std::to_string(limit >> 20) + " MiB") {}
 };
 
 // A text file cannot be created or replaced: "Cannot create file <path>".

@@ -6,19 +6,41 @@
 namespace kx::platform {
 
 namespace {
+
+// The form of a temporary file's name: the prefix, as many letters as given
+// here, the suffix.
+constexpr std::string_view temporaryPrefix = "kx";
+constexpr std::string_view temporaryLetters = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t temporaryLetterCount = 10;
+
 StartScriptOpener& opener() {
     static StartScriptOpener replacement;
     return replacement;
 }
 } // namespace
 
+bool isTemporaryName(std::string_view name) {
+    if (name.size() != temporaryPrefix.size() + temporaryLetterCount + temporarySuffix.size() ||
+        !name.starts_with(temporaryPrefix) || !name.ends_with(temporarySuffix))
+        return false;
+    const std::string_view letters = name.substr(temporaryPrefix.size(), temporaryLetterCount);
+    return letters.find_first_not_of(temporaryLetters) == std::string_view::npos;
+}
+
+std::string native::temporaryName(std::uint64_t randomBits) {
+    std::string name(temporaryPrefix);
+    for (std::size_t i = 0; i < temporaryLetterCount; ++i, randomBits /= temporaryLetters.size())
+        name += temporaryLetters[randomBits % temporaryLetters.size()];
+    return name + std::string(temporarySuffix);
+}
+
 void setStartScriptOpener(StartScriptOpener replacement) { opener() = std::move(replacement); }
 
-void openStartScript(const std::string& scriptPath, WindowHandle owner) {
+void openStartScript(const std::string& scriptPath, std::string_view text, WindowHandle owner) {
     if (opener())
-        opener()(scriptPath, owner);
+        opener()(scriptPath, text, owner);
     else
-        native::openStartScript(scriptPath, owner);
+        native::openStartScript(scriptPath, text, owner);
 }
 
 } // namespace kx::platform

@@ -41,9 +41,14 @@ std::vector<std::string> listFiles(const std::string& folder);
 // system's own identity (not by the text of the paths). Never throws.
 bool sameFile(const std::string& a, const std::string& b) noexcept;
 
+// The largest file readTextFile reads: a thousand times a shipped
+// configuration, and read in a moment.
+inline constexpr std::uint64_t largestTextFile = 4u << 20;
+
 // The whole content of a file, bytes as they are. Only a regular file is read,
 // and opening it never waits; anything else (a folder, a FIFO, a device)
-// cannot be opened. Throws FileOpenError.
+// cannot be opened. Throws FileOpenError; FileTooLargeError for a file larger
+// than largestTextFile, before a byte of it is read.
 std::string readTextFile(const std::string& path);
 
 // Replaces the file at path with bytes, or creates it. The bytes go to a
@@ -68,6 +73,11 @@ void copyFile(const std::string& source, const std::string& target);
 // Suffix of the temporary files that writeTextFile and copyFile use.
 inline constexpr std::string_view temporarySuffix = ".kxtmp";
 
+// Whether name, without its folder, has the form of the names that
+// writeTextFile and copyFile give their temporary files: "kx", ten digits or
+// letters a-z, temporarySuffix. A file of another name is never one of theirs.
+bool isTemporaryName(std::string_view name);
+
 // Removes the temporary file at path unless a running writer still holds it;
 // a file that cannot be examined or removed stays as it is.
 void removeAbandonedTemporaryFile(const std::string& path) noexcept;
@@ -81,21 +91,29 @@ std::string dosboxText(std::string_view utf8);
 std::string batchText(std::string_view utf8);
 
 // The folders where the start script's program would be looked for when it is
-// in none of them: on POSIX the runner takes program from folder first, then
-// from the folders of PATH (an empty entry meaning folder). Nothing when it is
-// found, and always on Windows, where the command interpreter looks for it.
+// in none of them; nothing when it is found. The program is taken from folder
+// first, then from the folders of PATH, a relative one (an empty one, ".",
+// "bin") taken from folder, where the program starts. On POSIX the runner
+// looks up the program in this same way; on Windows the command interpreter
+// looks after "cd /d" into folder, trying the name with each extension of
+// PATHEXT.
 std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
                                                              const std::string& program);
 
-// Hands the start script to the system to run, with owner as the owner window.
-// On Windows the shell opens it with the command interpreter; elsewhere a small
-// runner does what the interpreter does with the script's two lines. Returns
-// without waiting; the result is not examined, so failures are silent.
-void openStartScript(const std::string& scriptPath, WindowHandle owner);
+// Hands the start script at scriptPath, into which its writer has just written
+// text, to the system to run, with owner as the owner window. On Windows the
+// shell opens the file with the command interpreter, which reads it as it runs
+// it, so another launcher that replaces the file meanwhile has its own script
+// run. Elsewhere a small runner does what the interpreter does with the two
+// lines of text: the script this writer wrote, whatever the file holds by
+// then. Returns without waiting; the result is not examined, so failures are
+// silent.
+void openStartScript(const std::string& scriptPath, std::string_view text, WindowHandle owner);
 
 // Replaces openStartScript, for tests that record the call instead of starting
 // an emulator. An empty function restores the real one.
-using StartScriptOpener = std::function<void(const std::string& scriptPath, WindowHandle owner)>;
+using StartScriptOpener =
+    std::function<void(const std::string& scriptPath, std::string_view text, WindowHandle owner)>;
 void setStartScriptOpener(StartScriptOpener opener);
 
 } // namespace kx::platform

@@ -3,9 +3,13 @@
 #include "platform/Platform.h"
 
 // What each system's implementation file supplies behind the shared parts of
-// the platform interface.
+// the platform interface, and what the shared part gives them.
 namespace kx::platform::native {
 
-void openStartScript(const std::string& scriptPath, WindowHandle owner);
+void openStartScript(const std::string& scriptPath, std::string_view text, WindowHandle owner);
+
+// A temporary file's name (see isTemporaryName) from random bits: 52 of them
+// are used.
+std::string temporaryName(std::uint64_t randomBits);
 
 } // namespace kx::platform::native

@@ -53,10 +53,8 @@ std::string parentOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A fresh short file name with the temporary suffix: "kx", ten random letters
-// or digits, ".kxtmp", whatever the length of the target's name.
+// A fresh short temporary file name, whatever the length of the target's name.
 std::string temporaryName() {
-    static constexpr char letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     static std::mt19937_64 random = [] {
         std::random_device device;
         std::seed_seq seed{device(), device(), static_cast<unsigned>(::getpid())};
@@ -68,10 +66,7 @@ std::string temporaryName() {
         const std::lock_guard<std::mutex> lock(guard);
         bits = random();
     }
-    std::string name = "kx";
-    for (int i = 0; i < 10; ++i, bits /= 36)
-        name += letters[bits % 36];
-    return name + std::string(temporarySuffix);
+    return native::temporaryName(bits);
 }
 
 // The error of a failed byte-wise operation on path, from errno.
@@ -229,7 +224,8 @@ void moveOver(Descriptor& out, const std::string& temporary, const std::string& 
 // Opens path for reading without waiting, for a regular file only: a FIFO, a
 // device or a folder is never read (EISDIR for a folder, EINVAL, what the
 // system's own file copy says of the others). -1 with errno set otherwise.
-int openRegularFile(const std::string& path) {
+// size, when given, receives the file's size.
+int openRegularFile(const std::string& path, std::uint64_t* size = nullptr) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -246,6 +242,8 @@ int openRegularFile(const std::string& path) {
         errno = error;
         return -1;
     }
+    if (size)
+        *size = static_cast<std::uint64_t>(st.st_size);
     return fd;
 }
 
@@ -356,10 +354,14 @@ bool sameFile(const std::string& a, const std::string& b) noexcept {
 }
 
 std::string readTextFile(const std::string& path) {
-    Descriptor fd(openRegularFile(path));
+    std::uint64_t size = 0;
+    Descriptor fd(openRegularFile(path, &size));
     if (fd.get() < 0)
         throw FileOpenError(path);
+    if (size > largestTextFile)
+        throw FileTooLargeError(path, largestTextFile);
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
     char buffer[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -370,6 +372,8 @@ std::string readTextFile(const std::string& path) {
         if (n == 0)
             return bytes;
         bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > largestTextFile) // it grows as it is read
+            throw FileTooLargeError(path, largestTextFile);
     }
 }
 
@@ -470,36 +474,55 @@ void removeAbandonedTemporaryFile(const std::string& path) noexcept {
 
 void deleteFile(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
-std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
-                                                             const std::string& program) {
-    const auto holds = [&](std::string place) {
-        if (place.empty() || place.back() != '/')
-            place += '/';
-        const std::string candidate = place + program;
-        struct stat st {};
-        return ::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-               ::access(candidate.c_str(), X_OK) == 0;
-    };
+namespace {
+
+// The folders where the runner looks for the start script's program, in its
+// order, each once: folder, where it runs the program, then the folders of
+// PATH as execvp reads it (with its default when there is none). A relative
+// one is taken from folder, as the runner finds it there; an empty one or "."
+// is folder itself.
+std::vector<std::string> programFolders(const std::string& folder) {
     std::vector<std::string> places{folder};
-    if (holds(folder))
-        return std::nullopt;
-    // As execvp reads PATH, with its default when there is none.
+    const std::string base = folder.empty() || folder.back() != '/' ? folder + '/' : folder;
     const char* path = std::getenv("PATH");
     const std::string list = path ? path : "/bin:/usr/bin";
-    std::size_t start = 0;
-    for (;;) {
+    for (std::size_t start = 0;;) {
         const std::size_t end = list.find(':', start);
         std::string place = list.substr(start, end == std::string::npos ? end : end - start);
-        if (place.empty())
-            place = folder; // the current folder, which the runner has made folder
-        if (holds(place))
-            return std::nullopt;
+        if (place.empty() || place == ".")
+            place = folder;
+        else if (place.front() != '/')
+            place = base + place;
         if (std::find(places.begin(), places.end(), place) == places.end())
-            places.push_back(place);
+            places.push_back(std::move(place));
         if (end == std::string::npos)
             return places;
         start = end + 1;
     }
+}
+
+// The path of program in place, when a file of that name there may be run.
+std::optional<std::string> programIn(const std::string& place, const std::string& program) {
+    std::string candidate = place;
+    if (candidate.empty() || candidate.back() != '/')
+        candidate += '/';
+    candidate += program;
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
+                                                             const std::string& program) {
+    const auto places = programFolders(folder);
+    for (const auto& place : places)
+        if (programIn(place, program))
+            return std::nullopt;
+    return places;
 }
 
 std::string dosboxText(std::string_view utf8) { return std::string(utf8); }
@@ -509,36 +532,38 @@ namespace native {
 
 namespace {
 
-[[noreturn]] void runCommand(const StartScriptCommand& command) {
-    if (::chdir(command.folder.c_str()) != 0)
+// Runs the first of programs that starts, in folder, with argv. Only calls
+// that are safe between a fork and an exec.
+[[noreturn]] void runCommand(const std::string& folder, const std::vector<std::string>& programs,
+                             char* const argv[]) {
+    if (::chdir(folder.c_str()) != 0)
         ::_exit(127);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(command.program.c_str()));
-    for (const auto& argument : command.arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    // The program of the DOSBox folder comes first, then the one on PATH.
-    if (command.program.find('/') == std::string::npos) {
-        const std::string local = "./" + command.program;
-        if (::access(local.c_str(), X_OK) == 0)
-            ::execv(local.c_str(), argv.data());
-    }
-    ::execvp(command.program.c_str(), argv.data());
+    for (const auto& program : programs)
+        ::execv(program.c_str(), argv);
     ::_exit(127);
 }
 
 } // namespace
 
-void openStartScript(const std::string& scriptPath, WindowHandle /*owner*/) {
-    std::string text;
-    try {
-        text = readTextFile(scriptPath);
-    } catch (const Error&) {
-        return;
-    }
+// The file is not read again: another launcher may have replaced it since its
+// writer wrote text.
+void openStartScript(const std::string& /*scriptPath*/, std::string_view text,
+                     WindowHandle /*owner*/) {
     const auto command = parseStartScript(text);
     if (!command)
         return;
+    // Where it finds the program, looked up as the check before play looks.
+    std::vector<std::string> programs;
+    for (const auto& place : programFolders(command->folder))
+        if (auto program = programIn(place, command->program))
+            programs.push_back(std::move(*program));
+    if (programs.empty())
+        return;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(command->program.c_str()));
+    for (const auto& argument : command->arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     // Two forks: the middle child ends at once and is reaped here, the program
     // runs in a session of its own and outlives the launcher.
     pid_t child = ::fork();
@@ -553,7 +578,7 @@ void openStartScript(const std::string& scriptPath, WindowHandle /*owner*/) {
                 ::dup2(null, STDIN_FILENO);
                 ::close(null);
             }
-            runCommand(*command);
+            runCommand(command->folder, programs, argv.data());
         }
         ::_exit(grandchild < 0 ? 1 : 0);
     }

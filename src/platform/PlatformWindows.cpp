@@ -125,21 +125,15 @@ HANDLE openForReading(const std::string& path) {
     return file;
 }
 
-// A fresh short file name with the temporary suffix: "kx", ten random letters
-// or digits, ".kxtmp", whatever the length of the target's name.
+// A fresh short temporary file name, whatever the length of the target's name.
 std::string temporaryName() {
-    static constexpr char letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     static std::atomic<std::uint64_t> counter{[] {
         std::random_device device;
         return (std::uint64_t(device()) << 32) ^ device() ^ ::GetCurrentProcessId();
     }()};
     // A step through the numbers that visits each once, scrambled.
-    std::uint64_t bits = (counter.fetch_add(0x9E3779B97F4A7C15ull) ^ ::GetTickCount64()) *
-                         0xBF58476D1CE4E5B9ull;
-    std::string name = "kx";
-    for (int i = 0; i < 10; ++i, bits /= 36)
-        name += letters[bits % 36];
-    return name + std::string(temporarySuffix);
+    return native::temporaryName((counter.fetch_add(0x9E3779B97F4A7C15ull) ^ ::GetTickCount64()) *
+                                 0xBF58476D1CE4E5B9ull);
 }
 
 // A new, empty temporary file of this writer's own next to target, created
@@ -316,9 +310,13 @@ bool sameFile(const std::string& a, const std::string& b) noexcept {
 
 std::string readTextFile(const std::string& path) {
     Handle file(openForReading(path));
-    if (!file.valid())
+    LARGE_INTEGER size{};
+    if (!file.valid() || !::GetFileSizeEx(file.get(), &size))
         throw FileOpenError(path);
+    if (static_cast<std::uint64_t>(size.QuadPart) > largestTextFile)
+        throw FileTooLargeError(path, largestTextFile);
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
     char buffer[1 << 16];
     for (;;) {
         DWORD read = 0;
@@ -327,6 +325,8 @@ std::string readTextFile(const std::string& path) {
         if (read == 0)
             return bytes;
         bytes.append(buffer, read);
+        if (bytes.size() > largestTextFile) // it grows as it is read
+            throw FileTooLargeError(path, largestTextFile);
     }
 }
 
@@ -379,9 +379,74 @@ void removeAbandonedTemporaryFile(const std::string& path) noexcept {
                               FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
-std::optional<std::vector<std::string>> placesWithoutProgram(const std::string&,
-                                                             const std::string&) {
-    return std::nullopt;
+namespace {
+
+// The value of an environment variable of this process, which the command
+// interpreter that the shell starts inherits; fallback when it is not set.
+std::string environmentVariable(const wchar_t* name, std::string_view fallback) {
+    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0)
+        return std::string(fallback);
+    std::wstring value(size, L'\0');
+    value.resize(::GetEnvironmentVariableW(name, value.data(), size));
+    return narrow(value, CP_UTF8);
+}
+
+// The entries of a list separated by ";", without the double-quotes that the
+// command interpreter drops; empty ones left out.
+std::vector<std::string> listEntries(const std::string& list) {
+    std::vector<std::string> entries;
+    std::string entry;
+    for (std::size_t pos = 0; pos <= list.size(); ++pos) {
+        if (pos == list.size() || list[pos] == ';') {
+            if (!entry.empty())
+                entries.push_back(std::move(entry));
+            entry.clear();
+        } else if (list[pos] != '"') {
+            entry += list[pos];
+        }
+    }
+    return entries;
+}
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// A folder of PATH as the command interpreter takes it in its current folder
+// folder (which ends with a separator): a full path as it is, a path from
+// the root on folder's drive, anything else below folder; "." is folder.
+std::string resolvedIn(const std::string& folder, const std::string& entry) {
+    if (entry == ".")
+        return folder;
+    const bool drive = entry.size() >= 2 && entry[1] == ':';
+    if (drive || (entry.size() >= 2 && isSeparator(entry[0]) && isSeparator(entry[1])))
+        return entry; // C:\..., C:..., \\server\share\...
+    if (isSeparator(entry[0]))
+        return folder.substr(0, 2) + entry; // \Tools on the drive of C:\...
+    return folder + entry;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
+                                                             const std::string& program) {
+    // As the command interpreter looks for a command without a folder or an
+    // extension after "cd /d" into folder: in folder, then in each folder of
+    // PATH, with each extension of PATHEXT.
+    std::vector<std::string> places{folder};
+    for (const auto& entry : listEntries(environmentVariable(L"PATH", "")))
+        if (const std::string place = resolvedIn(folder, entry);
+            std::find(places.begin(), places.end(), place) == places.end())
+            places.push_back(place);
+    const auto extensions = listEntries(environmentVariable(L"PATHEXT", ".COM;.EXE;.BAT;.CMD"));
+    for (const auto& place : places) {
+        const std::string named = place + (isSeparator(place.back()) ? "" : "\\") + program;
+        for (const auto& extension : extensions)
+            if (fileExists(named + extension))
+                return std::nullopt;
+    }
+    return places;
 }
 
 void deleteFile(const std::string& path) noexcept {
@@ -397,7 +462,9 @@ std::string batchText(std::string_view utf8) {
 
 namespace native {
 
-void openStartScript(const std::string& scriptPath, WindowHandle owner) {
+// The command interpreter reads the file itself, line by line as it runs it;
+// text cannot be handed to it.
+void openStartScript(const std::string& scriptPath, std::string_view /*text*/, WindowHandle owner) {
     const std::wstring folder = wide(folderOf(scriptPath));
     ::ShellExecuteW(reinterpret_cast<HWND>(owner), L"open", wide(scriptPath).c_str(), nullptr,
                     folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL);

@@ -306,7 +306,7 @@ void TForm1::PlayBut1Click(QObject* Sender) {
         return;
     }
     const QWidget* owner = static_cast<QWidget*>(Sender)->window();
-    platform::openStartScript(prepared.startScript,
+    platform::openStartScript(prepared.startScript, prepared.startScriptText,
                               static_cast<platform::WindowHandle>(owner->winId()));
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace kx {
@@ -90,6 +91,12 @@ TEST(InstallPathCheck, RefusesACharacterThatCannotStandInTheMountLine) {
         {"C:\\Say \"Hi\"\\", "C:\\Say "},
         {"/home/user/a\rb/", "/home/user/a"},
         {"/home/user/a\nb/", "/home/user/a"},
+        // Every other control character too: DOSBox drops them from the mount
+        // line and mounts another folder.
+        {"/home/user/a\tb/", "/home/user/a"},
+        {"/home/user/\001b/", "/home/user/"},
+        {"/home/user/a\x1b[31mb/", "/home/user/a"},
+        {"C:\\A&B\\x\037y\\", "C:\\A&&B\\x"},
         {"\"/", ""},
         {"C:\\A&B\\\"x\\", "C:\\A&&B\\"},
         // The first offending character decides, whatever its kind.
@@ -107,7 +114,13 @@ TEST(InstallPathCheck, RefusesACharacterThatCannotStandInTheMountLine) {
         EXPECT_EQ(message->find_first_of("\r\n"), message->size() - advice.size()) << *message;
         EXPECT_EQ(message->find("Игры"), std::string::npos) << *message;
         EXPECT_EQ(message->find("Hi"), std::string::npos) << *message;
+        EXPECT_EQ(std::count_if(message->begin(), message->end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+                  4)
+            << "no control character of the path is shown: " << *message;
     }
+    // The blank, the first character after them, passes.
+    EXPECT_EQ(installPathMessage("/home/user/ /"), std::nullopt);
     // A Russian letter before the refused character is reported as a Russian letter.
     EXPECT_EQ(installPathMessage("C:\\Я\"\\"), russianLettersMessage("C:\\&Я"));
 }

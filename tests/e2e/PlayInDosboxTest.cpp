@@ -196,7 +196,7 @@ void playGameTwoInDosbox(const GameTwoFolder& folder) {
 
     const DosboxProcesses dosbox(layout.dosboxFolder());
     const auto started = std::chrono::steady_clock::now();
-    kx::platform::openStartScript(preparation.startScript, 0);
+    kx::platform::openStartScript(preparation.startScript, preparation.startScriptText, 0);
 
     const fs::path done = folder.done();
     const auto deadline = started + 60s;

@@ -1,11 +1,11 @@
 // Program folders whose names hold characters that mean something to a shell,
 // to the command interpreter or to DOSBox. The install-path check refuses the
-// names that cannot be written into DOSBox's mount line (a double-quote, CR,
-// LF) and lets the others through; from those the play command writes only
-// inside the program folder, its start script and mount line hold the folder
-// exactly, the real runner starts DOSBox in the DOSBox folder with the
-// configuration's name, and no part of a name ever runs as a command. Copying
-// from and into such folders works too.
+// names that cannot be written into DOSBox's mount line (a double-quote or a
+// control character) and lets the others through; from those the play
+// command writes only inside the program folder, its start script and mount
+// line hold the folder exactly, the real runner starts DOSBox in the DOSBox
+// folder with the configuration's name, and no part of a name ever runs as a
+// command. Copying from and into such folders works too.
 
 #include "ChildChecks.h"
 #include "ProgramFolder.h"
@@ -78,6 +78,10 @@ const HostileName refusedNames[] = {
     {"DoubleQuote", "say \"hi\""},
     {"LineFeed", "two\nlines"},
     {"CarriageReturn", "two\rlines"},
+    {"Tab", "a\tb"},
+    {"Escape", "a\x1b[1mb"},
+    {"Byte01", "a\001b"},
+    {"Byte1F", "a\037b"},
 };
 
 TEST(HostileNames, TheInstallPathCheckRefusesExactlyThoseTheMountLineCannotHold) {
@@ -168,14 +172,14 @@ protected:
 
     // Hands the start script to the real runner, with nothing on PATH, and
     // waits for the stand-in's record.
-    std::optional<std::vector<std::string>> launch(const std::string& startScript) {
+    std::optional<std::vector<std::string>> launch(const PlayPreparation& prepared) {
         const fs::path record = records / "record";
         fs::remove(record);
         const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         ::setenv("KX_DOSBOX_RECORD", record.c_str(), 1);
         ::setenv("PATH", emptyPath.c_str(), 1);
         platform::setStartScriptOpener(nullptr);
-        platform::openStartScript(startScript, 0);
+        platform::openStartScript(prepared.startScript, prepared.startScriptText, 0);
         ::setenv("PATH", oldPath.c_str(), 1);
         ::unsetenv("KX_DOSBOX_RECORD");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -261,7 +265,7 @@ TEST_P(HostileProgramFolder, PlayWritesOnlyItsFilesAndLaunchesFromTheDosboxFolde
         EXPECT_EQ(command->arguments, (std::vector<std::string>{"-conf", dir + ".conf"}));
 
         // And so the real runner does.
-        const auto record = launch(prepared.startScript);
+        const auto record = launch(prepared);
         ASSERT_TRUE(record.has_value()) << "the stand-in for DOSBox did not start";
         EXPECT_EQ(*record, (std::vector<std::string>{fs::canonical(layout->dosboxFolder()).string(),
                                                      "-conf", dir + ".conf"}));

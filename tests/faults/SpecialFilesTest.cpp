@@ -4,7 +4,8 @@
 // ever or read without end; the launcher opens them without waiting, sees
 // they are no regular files and stops at once with "Cannot open file ..."
 // (or, for a copy, the I/O error of a file that is no regular file),
-// changing nothing it had not changed before.
+// changing nothing it had not changed before. So does a configuration far
+// larger than any configuration is.
 // Each case runs in a child process that the system ends after 20 seconds,
 // far more than the instant it takes.
 
@@ -33,8 +34,8 @@ using test::readBytes;
 using test::writeBytes;
 
 // Every file and folder below root: the relative path ("/" after a folder)
-// and the bytes of a regular file; of a link where it points, of a FIFO only
-// that it is one (reading it would wait).
+// and the bytes of a regular file (of one above a MiB only its size); of a
+// link where it points, of a FIFO only that it is one (reading it would wait).
 std::map<std::string, std::string> snapshotOf(const fs::path& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -45,6 +46,8 @@ std::map<std::string, std::string> snapshotOf(const fs::path& root) {
             files[key + "/"] = "";
         else if (entry.is_fifo())
             files[key] = "(FIFO)";
+        else if (entry.file_size() > (1u << 20))
+            files[key] = "(" + std::to_string(entry.file_size()) + " bytes)";
         else
             files[key] = readBytes(entry.path());
     }
@@ -106,6 +109,26 @@ TEST(SpecialFiles, TheInterpreterConfigurationAsALinkToDevZeroStopsPlayAtOnce) {
               "Cannot open file " + program.interpreterConfig(4).string());
     EXPECT_EQ(fs::read_symlink(program.interpreterConfig(4)), "/dev/zero");
     EXPECT_EQ(snapshotOf(program.root()), expected);
+}
+
+// A configuration of a gigabyte (sparse: it takes no room on the disk), the
+// interpreter configuration of game 1 or the DOSBox configuration of game 2:
+// play stops at once with a message naming it, before reading it; play
+// writes nothing it had not written before it came to that file.
+TEST(SpecialFiles, AConfigurationOfAGigabyteStopsPlayAtOnce) {
+    for (int n : {1, 2}) {
+        SCOPED_TRACE("game " + std::to_string(n));
+        test::ProgramFolder program;
+        program.install(n);
+        const fs::path file = n == 1 ? program.interpreterConfig(n) : program.config(n);
+        fs::resize_file(file, std::uintmax_t(1) << 30);
+        const auto before = snapshotOf(program.root());
+        const auto expected = n == 1 ? afterStopAtInterpreterConfig(program, before, n) : before;
+
+        EXPECT_EQ(playError(program.layout(), n),
+                  "Cannot open file " + file.string() + ": it is larger than 4 MiB");
+        EXPECT_EQ(snapshotOf(program.root()), expected);
+    }
 }
 
 TEST(SpecialFiles, ADosboxConfigurationThatIsNoRegularFileIsNotFound) {

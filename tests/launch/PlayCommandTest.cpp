@@ -45,6 +45,19 @@ TEST(ConfigNotFoundMessage, NamesTheConfigurationBelowTheProgramFolder) {
               "Файл \"data/_dosbox/KX1v.conf\" не найден!");
 }
 
+TEST(StartProgramMissingMessage, NamesThePlacesWithTheAdviceOfTheSystem) {
+    EXPECT_EQ(startProgramMissingMessage(Layout(R"(C:\A&B\)", kx::PathStyle::Windows),
+                                         {R"(C:\A&B\data\_dosbox\)", R"(C:\Windows)"}),
+              "Не найден DOSBox: программы dosbox нет ни в одной из папок, где её ищет "
+              "программа: \"C:\\A&&B\\data\\_dosbox\\\", \"C:\\Windows\".\r\n\r\n"
+              "Положите DOSBox в папку data\\_dosbox.");
+    EXPECT_EQ(startProgramMissingMessage(Layout("/opt/kx/", kx::PathStyle::Posix),
+                                         {"/opt/kx/data/_dosbox/", "/usr/bin"}),
+              "Не найден DOSBox: программы dosbox нет ни в одной из папок, где её ищет "
+              "программа: \"/opt/kx/data/_dosbox/\", \"/usr/bin\".\r\n\r\n"
+              "Установите DOSBox (пакет dosbox) или положите его в папку data/_dosbox.");
+}
+
 class PlayCommand : public ::testing::Test {
 protected:
     // The key of a file in a snapshot.

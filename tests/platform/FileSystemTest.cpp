@@ -15,6 +15,8 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -161,6 +163,41 @@ TEST(ReadTextFile, NamesTheFileItCannotOpen) {
             return "(no error)";
         });
         EXPECT_EQ(outcome, "Cannot open file " + c.path);
+    }
+}
+
+// A configuration of a gigabyte would hold the window for half a minute and
+// take twice its size in memory: a file above the limit is refused at once,
+// by its size, before a byte of it is read. The files here are sparse: they
+// take no room on the disk.
+TEST(ReadTextFile, RefusesAFileAboveTheLimitBeforeReadingIt) {
+    test::TempDir tmp;
+    const fs::path file = tmp.path() / "RESOURCE.CFG";
+    writeBytes(file, "");
+    const std::string tooLarge = "Cannot open file " + file.string() + ": it is larger than 4 MiB";
+    const std::uintmax_t limit = platform::largestTextFile;
+    ASSERT_EQ(limit, 4u << 20);
+    const std::pair<std::uintmax_t, std::string> cases[] = {
+        {limit, "(read)"},
+        {limit + 1, tooLarge},
+        {std::uintmax_t(1) << 30, tooLarge},
+        {std::uintmax_t(1) << 40, tooLarge},
+    };
+    for (const auto& [size, outcome] : cases) {
+        SCOPED_TRACE(size);
+        fs::resize_file(file, size);
+        // In a child that a long read does not outlive.
+        EXPECT_EQ(test::inChild([&]() -> std::string {
+                      ::alarm(20);
+                      try {
+                          return platform::readTextFile(file.string()).size() == size
+                                     ? "(read)"
+                                     : "(read short)";
+                      } catch (const FileOpenError& e) {
+                          return e.what();
+                      }
+                  }),
+                  outcome);
     }
 }
 

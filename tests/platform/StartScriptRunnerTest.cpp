@@ -147,7 +147,7 @@ protected:
         const char* path = std::getenv("PATH");
         savedPath = path ? path : "";
         ::setenv("PATH", (onPath.string() + ":" + savedPath).c_str(), 1);
-        platform::writeTextFile(layout.startScript(), startScriptText(layout, 1));
+        platform::writeTextFile(layout.startScript(), script);
     }
 
     void TearDown() override {
@@ -162,6 +162,7 @@ protected:
 
     void placeStandIn(const fs::path& folder, const std::string& name) {
         std::string script = R"sh(#!/bin/sh
+PATH=/usr/bin:/bin # its own tools, whatever PATH the runner was given
 read -r pid comm state ppid pgrp sid rest < /proc/$$/stat
 {
   printf 'program=%s\n' '@NAME@'
@@ -195,6 +196,7 @@ done
     fs::path records = tmp.path() / "records";
     fs::path onPath = tmp.path() / "bin";
     Layout layout{(tmp.path() / GetParam()).string() + "/", kx::PathStyle::Posix};
+    std::string script = startScriptText(layout, 1);
     std::string savedPath;
 };
 
@@ -202,7 +204,7 @@ TEST_P(StartScriptRunner, StartsTheDosboxFolderOwnProgramDetached) {
     placeStandIn(layout.dosboxFolder(), "dosbox folder");
     placeStandIn(onPath, "PATH");
 
-    platform::openStartScript(layout.startScript(), 0);
+    platform::openStartScript(layout.startScript(), script, 0);
     EXPECT_TRUE(noChildLeft());
 
     const auto record = waitForRecord(records / "record");
@@ -221,7 +223,7 @@ TEST_P(StartScriptRunner, StartsTheDosboxFolderOwnProgramDetached) {
 TEST_P(StartScriptRunner, FallsBackToTheProgramOnPath) {
     placeStandIn(onPath, "PATH");
 
-    platform::openStartScript(layout.startScript(), 0);
+    platform::openStartScript(layout.startScript(), script, 0);
     EXPECT_TRUE(noChildLeft());
 
     const auto record = waitForRecord(records / "record");
@@ -232,19 +234,61 @@ TEST_P(StartScriptRunner, FallsBackToTheProgramOnPath) {
               std::vector<std::string>{fs::canonical(layout.dosboxFolder()).string()});
 }
 
+// The script its writer handed over, not what another launcher has put into
+// the file since.
+TEST_P(StartScriptRunner, StartsTheScriptItWasHandedWhateverTheFileHoldsNow) {
+    placeStandIn(layout.dosboxFolder(), "dosbox folder");
+    test::writeBytes(layout.startScript(), startScriptText(layout, 2));
+
+    platform::openStartScript(layout.startScript(), script, 0);
+
+    const auto record = waitForRecord(records / "record");
+    ASSERT_TRUE(record.has_value()) << "the program did not start";
+    EXPECT_EQ(valuesOf(*record, "arg"), (std::vector<std::string>{"-conf", "KX1v.conf"}));
+}
+
+// A relative folder on PATH ("bin", ".") is taken from the DOSBox folder, where
+// the runner runs, by the check before play as by the runner itself; the
+// launcher's own current folder plays no part.
+TEST_P(StartScriptRunner, TakesRelativePathFoldersFromTheDosboxFolder) {
+    const fs::path current = tmp.path() / "current";
+    fs::create_directories(current / "bin");
+    placeStandIn(current, "current folder");
+    placeStandIn(current / "bin", "current folder, bin");
+    const fs::path saved = fs::current_path();
+    fs::current_path(current);
+    ::setenv("PATH", "bin:.", 1);
+    const std::string folder = layout.dosboxFolder();
+
+    // Where the runner looks: the DOSBox folder, its bin, the DOSBox folder again.
+    EXPECT_EQ(platform::placesWithoutProgram(folder, "dosbox"),
+              (std::vector<std::string>{folder, folder + "bin"}));
+    platform::openStartScript(layout.startScript(), script, 0);
+    EXPECT_TRUE(noChildLeft());
+
+    // Found where the runner finds it, with nothing in the current folder.
+    fs::remove_all(current / "bin");
+    fs::remove(current / "dosbox");
+    fs::create_directories(layout.dosboxFolder() + "bin");
+    placeStandIn(layout.dosboxFolder() + "bin", "DOSBox folder, bin");
+    EXPECT_EQ(platform::placesWithoutProgram(folder, "dosbox"), std::nullopt);
+    platform::openStartScript(layout.startScript(), script, 0);
+    const auto record = waitForRecord(records / "record");
+    fs::current_path(saved);
+    ASSERT_TRUE(record.has_value()) << "the program did not start";
+    EXPECT_EQ(valuesOf(*record, "program"), std::vector<std::string>{"DOSBox folder, bin"});
+    EXPECT_EQ(valuesOf(*record, "folder"),
+              std::vector<std::string>{fs::canonical(layout.dosboxFolder()).string()});
+}
+
 TEST_P(StartScriptRunner, FailsSilentlyAndLeavesNoChild) {
     // No program anywhere: not even the system's own DOSBox is on PATH.
     ::setenv("PATH", onPath.c_str(), 1);
-    platform::openStartScript(layout.startScript(), 0);
-    EXPECT_TRUE(noChildLeft());
-    // No script.
-    fs::remove(layout.startScript());
-    platform::openStartScript(layout.startScript(), 0);
+    platform::openStartScript(layout.startScript(), script, 0);
     EXPECT_TRUE(noChildLeft());
     // A script that is not the two lines.
     placeStandIn(layout.dosboxFolder(), "dosbox folder");
-    test::writeBytes(layout.startScript(), "dosbox -conf KX1v.conf\r\n");
-    platform::openStartScript(layout.startScript(), 0);
+    platform::openStartScript(layout.startScript(), "dosbox -conf KX1v.conf\r\n", 0);
     EXPECT_TRUE(noChildLeft());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(fs::exists(records / "record"));

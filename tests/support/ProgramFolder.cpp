@@ -57,6 +57,11 @@ ProgramFolder::ProgramFolder(std::string_view subfolder)
                  ? m_dir.path()
                  : m_dir.path() / fs::path(std::u8string(subfolder.begin(), subfolder.end()))) {
     fs::create_directories(dosboxFolder());
+    // On Windows DOSBox comes with the program, in the DOSBox folder (here by
+    // its name only: a test that runs it puts a program there); elsewhere it
+    // is the system's.
+    if (nativePathStyle() == PathStyle::Windows)
+        writeBytes(dosboxFolder() / "dosbox.exe", "");
 }
 
 Layout ProgramFolder::layout() const {

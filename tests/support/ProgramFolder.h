@@ -29,7 +29,8 @@ extern const std::string shippedConfig;     // head + three placeholder lines
 class ProgramFolder {
 public:
     // subfolder, when given, names the program folder below the temporary
-    // one (UTF-8), for paths with particular characters.
+    // one (UTF-8), for paths with particular characters. On Windows the
+    // DOSBox folder holds dosbox.exe, as the packages ship it (an empty file).
     explicit ProgramFolder(std::string_view subfolder = {});
 
     const std::filesystem::path& root() const { return m_root; }

@@ -69,6 +69,7 @@ private Q_SLOTS:
                  static_cast<platform::WindowHandle>(window.form.winId()));
         QCOMPARE(readBytes(folder.config(2)), folder.configAfterStart(2));
         QCOMPARE(readBytes(folder.startScript()), folder.startScriptFor(2));
+        QCOMPARE(recorder.startScripts.front().text, folder.startScriptFor(2));
     }
 
     void playWithoutConfigurationShowsItsMessage() {
@@ -89,17 +90,24 @@ private Q_SLOTS:
         QVERIFY(!fs::exists(folder.startScript()));
     }
 
-    // On Linux, with no dosbox in the DOSBox folder nor on PATH, play says what
-    // is missing and where the launcher looked, and writes nothing.
+    // With DOSBox neither in the DOSBox folder nor on PATH, play says what is
+    // missing and where it looked, with the advice for the system, and writes
+    // nothing. With DOSBox on PATH only, it plays.
     void playWithoutDosboxSaysWhereItLooked() {
-        if (platform::separator() != '/')
-            QSKIP("the command interpreter looks for DOSBox on Windows");
+        const bool windows = platform::separator() == '\\';
         LauncherFolder folder;
         folder.install(2);
+        fs::remove(folder.dosboxFolder() / "dosbox.exe"); // as the Windows packages ship it
         const fs::path emptyPath = folder.root() / "empty";
+        const fs::path dosboxPath = folder.root() / "DOSBox 0.74";
         fs::create_directories(emptyPath);
+        fs::create_directories(dosboxPath);
+        const auto pathOf = [&](const fs::path& first, const fs::path& second) {
+            return QByteArray::fromStdString(first.string() + (windows ? ";" : ":") +
+                                             second.string());
+        };
         const QByteArray oldPath = qgetenv("PATH");
-        qputenv("PATH", QByteArray::fromStdString(emptyPath.string() + ":" + emptyPath.string()));
+        qputenv("PATH", pathOf(emptyPath, emptyPath));
         const std::string configBefore = readBytes(folder.config(2));
         Recorder recorder;
         ShownWindow window(folder);
@@ -108,20 +116,23 @@ private Q_SLOTS:
         click(control(window.form, "PlayBut", 2));
         qputenv("PATH", oldPath);
 
+        const QString advice =
+            windows ? QStringLiteral("Положите DOSBox в папку data\\_dosbox.")
+                    : QStringLiteral("Установите DOSBox (пакет dosbox) или положите его в папку "
+                                     "data/_dosbox.");
         QCOMPARE(recorder.events,
                  QStringList{QStringLiteral("message: Не найден DOSBox: программы dosbox нет ни в "
                                             "одной из папок, где её ищет программа: \"") +
-                             path(folder.root() / "data" / "_dosbox" / "") + "\", \"" +
-                             path(emptyPath) +
-                             QStringLiteral("\".\r\n\r\nУстановите DOSBox (пакет dosbox) или "
-                                            "положите его в папку data/_dosbox.")});
+                             path(folder.dosboxFolder() / "") + "\", \"" + path(emptyPath) +
+                             QStringLiteral("\".\r\n\r\n") + advice});
         QVERIFY(!fs::exists(folder.startScript()));
         QCOMPARE(readBytes(folder.config(2)), configBefore);
 
-        // Once DOSBox is in the DOSBox folder, play starts it.
-        writeBytes(folder.root() / "data" / "_dosbox" / "dosbox", "#!/bin/sh\n");
-        fs::permissions(folder.root() / "data" / "_dosbox" / "dosbox", fs::perms::owner_all);
-        qputenv("PATH", QByteArray::fromStdString(emptyPath.string()));
+        // Once DOSBox is on PATH, play starts it.
+        const fs::path dosbox = dosboxPath / (windows ? "dosbox.exe" : "dosbox");
+        writeBytes(dosbox, windows ? "MZ" : "#!/bin/sh\n");
+        fs::permissions(dosbox, fs::perms::owner_all);
+        qputenv("PATH", pathOf(emptyPath, dosboxPath));
         click(control(window.form, "PlayBut", 2));
         qputenv("PATH", oldPath);
         QCOMPARE(recorder.startScripts.size(), 1u);

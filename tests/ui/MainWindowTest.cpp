@@ -338,15 +338,18 @@ private Q_SLOTS:
     }
 
     // The first showing removes the temporary files that an interrupted write
-    // of an earlier run left, and nothing else.
+    // of an earlier run left, and nothing else: not a player's own file that
+    // ends in the same suffix.
     void firstShowingRemovesLeftovers() {
         LauncherFolder folder;
         folder.install(4);
         const fs::path config = folder.config(4);
-        const fs::path leftovers[] = {fs::path(config).concat(".kxtmp"),
-                                      fs::path(folder.marker(4)).concat(".kxtmp")};
+        const fs::path leftovers[] = {folder.dosboxFolder() / "kx0a1b2c3d4e.kxtmp",
+                                      folder.gameFolder(4) / "kxzyxwvu9876.kxtmp"};
         for (const fs::path& leftover : leftovers)
             writeBytes(leftover, "cut short");
+        const fs::path notes = folder.gameFolder(4) / "NOTES.kxtmp";
+        writeBytes(notes, "a player's notes");
         const std::string configBefore = readBytes(config);
 
         TForm1 form(folder.layout());
@@ -354,6 +357,7 @@ private Q_SLOTS:
 
         for (const fs::path& leftover : leftovers)
             QVERIFY2(!fs::exists(leftover), leftover.string().c_str());
+        QCOMPARE(readBytes(notes), "a player's notes");
         QCOMPARE(readBytes(config), configBefore);
         QVERIFY(fs::is_regular_file(folder.marker(4)));
     }

@@ -75,10 +75,11 @@ Recorder::Recorder() {
         dialogAnswers.pop_front();
         return answer;
     });
-    platform::setStartScriptOpener([this](const std::string& path, platform::WindowHandle owner) {
-        startScripts.push_back({path, owner});
-        events << QStringLiteral("start: ") + QString::fromStdString(path);
-    });
+    platform::setStartScriptOpener(
+        [this](const std::string& path, std::string_view text, platform::WindowHandle owner) {
+            startScripts.push_back({path, std::string(text), owner});
+            events << QStringLiteral("start: ") + QString::fromStdString(path);
+        });
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
 }
 

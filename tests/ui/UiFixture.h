@@ -85,6 +85,7 @@ public:
     QList<QUrl> urls;
     struct StartScript {
         std::string path;
+        std::string text; // what its writer handed over with it
         platform::WindowHandle owner;
     };
     std::vector<StartScript> startScripts;

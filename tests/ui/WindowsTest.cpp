@@ -99,7 +99,8 @@ private Q_SLOTS:
         const fs::path dosboxFolder = folder.startScript().parent_path();
         const fs::path recorderProgram =
             fs::path(QCoreApplication::applicationDirPath().toStdWString()) / "kx_launch_recorder.exe";
-        fs::copy_file(recorderProgram, dosboxFolder / "dosbox.exe");
+        fs::copy_file(recorderProgram, dosboxFolder / "dosbox.exe",
+                      fs::copy_options::overwrite_existing);
         Recorder recorder;
         platform::setStartScriptOpener({}); // the system's own
         TForm1 form(folder.layout());

@@ -151,7 +151,7 @@ protected:
 TEST_P(LaunchChainTest, TheShellOpensTheStartScriptAndDosboxStartsInItsFolder) {
     const PlayPreparation play = preparePlay(*m_layout, 2);
     ASSERT_FALSE(play.message);
-    platform::openStartScript(play.startScript, 0);
+    platform::openStartScript(play.startScript, play.startScriptText, 0);
     expectDosboxStartedRight(std::chrono::seconds(30)); // the shell returns at once
 }
 
@@ -174,6 +174,34 @@ TEST_P(LaunchChainTest, TheStartScriptWorksFromAnotherDrive) {
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     expectDosboxStartedRight(std::chrono::seconds(2)); // the interpreter waited for dosbox
+}
+
+// The check before play and the command interpreter agree on a relative
+// folder of PATH: both take it from the DOSBox folder, whatever the current
+// folder of the launcher.
+TEST(LaunchChain, TheInterpreterFindsDosboxInARelativePathFolderAsTheCheckDoes) {
+    TempDir dir{"kx-launch"};
+    const Layout layout(dir.withSeparator() + "KX\\", PathStyle::Windows);
+    fs::create_directories(u8path(layout.gameFolder(2)));
+    writeBytes(u8path(layout.dosboxConfig(2)), shippedConfig);
+    const std::string bin = layout.dosboxFolder() + "bin\\";
+    fs::create_directories(u8path(bin));
+    const std::string recorder = Layout::ofRunningProgram()->AppPath() + KX_LAUNCH_RECORDER;
+    ASSERT_TRUE(::CopyFileW(wide(recorder).c_str(), wide(bin + "dosbox.exe").c_str(), TRUE));
+    wchar_t path[32767];
+    const DWORD length = ::GetEnvironmentVariableW(L"PATH", path, 32767);
+    const ScopedVariable relativeFirst(L"PATH", "bin;" + utf8(std::wstring_view(path, length)));
+
+    const PlayPreparation play = preparePlay(layout, 2);
+    ASSERT_EQ(play.message, std::nullopt);
+    platform::openStartScript(play.startScript, play.startScriptText, 0);
+
+    const auto record = waitForRecord(u8path(bin + "launch-record.txt"), std::chrono::seconds(30));
+    ASSERT_TRUE(record) << "dosbox was not started";
+    EXPECT_EQ(record->arguments, "-conf KX2.conf");
+    std::string dosboxFolder = layout.dosboxFolder();
+    dosboxFolder.pop_back();
+    EXPECT_TRUE(platform::sameFile(record->currentFolder, dosboxFolder)) << record->currentFolder;
 }
 
 // Program folder names: blanks, "&", "%", "^", parentheses, a command hidden

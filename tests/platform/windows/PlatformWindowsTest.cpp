@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace kx::test {
 namespace {
@@ -233,6 +237,32 @@ TEST_F(WindowsFilesTest, TextFilesThatCannotBeOpenedOrCreated) {
     EXPECT_EQ(entries(), std::set<std::string>{"KX1v.conf"});
 }
 
+// A file above the limit is refused by its size, before a byte of it is read;
+// the sizes are set with SetEndOfFile, which writes nothing.
+TEST_F(WindowsFilesTest, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
+    const auto sized = [&](std::string_view name, std::uint64_t size) {
+        write(name, "");
+        HANDLE file = ::CreateFileW(wide(at(name)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        LARGE_INTEGER end{};
+        end.QuadPart = static_cast<LONGLONG>(size);
+        EXPECT_TRUE(::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file));
+        ::CloseHandle(file);
+        return at(name);
+    };
+    EXPECT_EQ(platform::readTextFile(sized("limit.cfg", platform::largestTextFile)).size(),
+              platform::largestTextFile);
+    for (const std::uint64_t size : {platform::largestTextFile + 1, std::uint64_t(1) << 30}) {
+        const std::string path = sized("RESOURCE.CFG", size);
+        try {
+            platform::readTextFile(path);
+            ADD_FAILURE() << size << " bytes were read";
+        } catch (const FileOpenError& error) {
+            EXPECT_EQ(error.what(), "Cannot open file " + path + ": it is larger than 4 MiB");
+        }
+    }
+}
+
 TEST_F(WindowsFilesTest, PathsAreUtf8AndFilesAndFoldersAreToldApart) {
     const std::string folder = at("Jeux é ü");
     platform::createFolder(folder);
@@ -260,6 +290,62 @@ TEST_F(WindowsFilesTest, SameFileGoesByTheFileSystemsIdentityNotByThePathText) {
     EXPECT_FALSE(platform::sameFile(at("game\\GAME.EXE"), at("other\\GAME.EXE")));
     EXPECT_FALSE(platform::sameFile(at("game\\GAME.EXE"), at("game\\MISSING.EXE")));
     EXPECT_FALSE(platform::sameFile(at("game\\MISSING.EXE"), at("game\\MISSING.EXE")));
+}
+
+// Where the command interpreter looks for dosbox after "cd /d" into the
+// DOSBox folder: there, then in each folder of PATH (double-quotes dropped, a
+// relative one taken from the DOSBox folder), each time with the extensions
+// of PATHEXT.
+TEST(PlacesWithoutProgram, AreWhereTheCommandInterpreterLooks) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> files;                 // below the test's folder
+        std::string path;                               // "@" stands for the test's folder
+        std::string pathExt;                            // empty: not set
+        std::optional<std::vector<std::string>> places; // "@" as in path
+    };
+    const Case cases[] = {
+        {"in the DOSBox folder", {"_dosbox\\dosbox.exe"}, "", "", std::nullopt},
+        {"nowhere",
+         {"_dosbox\\readme.txt", "_dosbox\\dosbox", "other\\dosbox.exe\\inside"},
+         "@other;bin;;.;\"@quoted dir\";@other",
+         "",
+         {{"@_dosbox\\", "@other", "@_dosbox\\bin", "@quoted dir"}}},
+        {"on PATH in double-quotes",
+         {"quoted dir\\dosbox.com"},
+         "\"@quoted dir\"",
+         "",
+         std::nullopt},
+        {"in a relative folder of PATH", {"_dosbox\\bin\\dosbox.bat"}, "bin", "", std::nullopt},
+        {"with an extension PATHEXT lacks",
+         {"_dosbox\\dosbox.exe"},
+         "",
+         ".COM;.BAT",
+         {{"@_dosbox\\"}}},
+        {"with an extension PATHEXT adds", {"_dosbox\\dosbox.pl"}, "", ".COM;.PL", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir{"kx-places"};
+        for (const auto& file : c.files)
+            writeBytes(u8path(dir.withSeparator() + file), "");
+        const auto inDir = [&](std::string text) {
+            const std::string folder = dir.withSeparator();
+            for (std::size_t at = text.find('@'); at != std::string::npos;
+                 at = text.find('@', at + folder.size()))
+                text.replace(at, 1, folder);
+            return text;
+        };
+        const ScopedVariable path(L"PATH", inDir(c.path));
+        const ScopedVariable pathExt(L"PATHEXT", c.pathExt);
+        std::optional<std::vector<std::string>> expected;
+        if (c.places) {
+            expected.emplace();
+            for (const auto& place : *c.places)
+                expected->push_back(inDir(place));
+        }
+        EXPECT_EQ(platform::placesWithoutProgram(inDir("@_dosbox\\"), "dosbox"), expected);
+    }
 }
 
 TEST(WindowsProgramTest, AppPathIsTheFolderOfTheProgramWithItsBackslash) {

@@ -1,6 +1,7 @@
 #include "WindowsFiles.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace kx::test {
 
@@ -15,6 +16,20 @@ DWORD attributesOf(const std::string& path) {
 void setAttributes(const std::string& path, DWORD attributes) {
     if (!::SetFileAttributesW(wide(path).c_str(), attributes))
         throw std::runtime_error("cannot set the attributes of " + path);
+}
+
+ScopedVariable::ScopedVariable(const wchar_t* name, const std::string& value) : m_name(name) {
+    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (size > 0) {
+        std::wstring old(size, L'\0');
+        old.resize(::GetEnvironmentVariableW(name, old.data(), size));
+        m_old = std::move(old);
+    }
+    ::SetEnvironmentVariableW(name, value.empty() ? nullptr : wide(value).c_str());
+}
+
+ScopedVariable::~ScopedVariable() {
+    ::SetEnvironmentVariableW(m_name, m_old ? m_old->c_str() : nullptr);
 }
 
 } // namespace kx::test

@@ -11,6 +11,7 @@
 #include "platform/WideText.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,19 @@ std::filesystem::path u8path(std::string_view utf8);
 // The file's attributes, or INVALID_FILE_ATTRIBUTES.
 DWORD attributesOf(const std::string& path);
 void setAttributes(const std::string& path, DWORD attributes);
+
+// Sets an environment variable of the process (UTF-8; empty: removed) while
+// it lives; what the shell starts meanwhile inherits it.
+class ScopedVariable {
+public:
+    ScopedVariable(const wchar_t* name, const std::string& value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const wchar_t* m_name;
+    std::optional<std::wstring> m_old;
+};
 
 } // namespace kx::test
