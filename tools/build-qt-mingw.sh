@@ -45,9 +45,11 @@ EOF
 # direct2d stays on, since it carries the DirectWrite font database.
 # The second group drops what the launcher never loads: the image format
 # plugins (its icons are PNG, built into Gui; the program's own icon is a
-# resource of the .exe), PDF, ODF and Markdown text, animated images, and the
-# widgets it has no use for. That is 120 of about 940 compiled files, libjpeg
-# among them. Accessibility stays, for screen readers.
+# resource of the .exe), PDF, ODF and Markdown text and animated images: 67
+# of about 940 compiled files, libjpeg among them. The widgets stay whole:
+# Qt 6.4 does not build with some of them off (its compatibility file of
+# Widgets includes QToolBar's header unconditionally). Accessibility stays,
+# for screen readers.
 options=(
   -DCMAKE_BUILD_TYPE=Release
   -DBUILD_SHARED_LIBS=ON
@@ -73,15 +75,6 @@ options=(
   -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF -DFEATURE_movie=OFF
   -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF
   -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
-  -DFEATURE_mdiarea=OFF -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF
-  -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_fontcombobox=OFF
-  -DFEATURE_fontdialog=OFF -DFEATURE_colordialog=OFF -DFEATURE_wizard=OFF
-  -DFEATURE_undoview=OFF -DFEATURE_undogroup=OFF -DFEATURE_undostack=OFF
-  -DFEATURE_undocommand=OFF -DFEATURE_keysequenceedit=OFF -DFEATURE_splashscreen=OFF
-  -DFEATURE_toolbox=OFF -DFEATURE_commandlinkbutton=OFF -DFEATURE_syntaxhighlighter=OFF
-  -DFEATURE_textbrowser=OFF -DFEATURE_graphicsview=OFF -DFEATURE_graphicseffect=OFF
-  -DFEATURE_columnview=OFF -DFEATURE_dockwidget=OFF -DFEATURE_mainwindow=OFF
-  -DFEATURE_gestures=OFF
 )
 
 hash=$( (printf '%s\n' "$qt_version" "$toolchain" "${options[@]}") | sha256sum | cut -c1-12)
@@ -126,7 +119,7 @@ printf '%s\n' "$toolchain" >"$work/toolchain.cmake"
 mkdir -p "$prefix"
 install -m 644 "$work/toolchain.cmake" "$prefix/mingw-w64-posix.cmake"
 
-say "configuring (about 920 build steps follow)"
+say "configuring (about 990 build steps follow)"
 cmake -G Ninja -S "$src" -B "$work/build" \
   -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64-posix.cmake" \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
