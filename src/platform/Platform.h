@@ -29,8 +29,9 @@ bool fileExists(const std::string& path) noexcept;
 // True when a folder, not a file, exists at path. Never throws.
 bool folderExists(const std::string& path) noexcept;
 
-// Creates one folder whose parent exists, shared as its parent is (a parent its
-// group may write in: the group may write in the new one). Throws InOutError.
+// Creates one folder whose parent exists, given and shared as a new file is
+// by writeTextFile (a parent its group may write in: the group may write in
+// the new one). Throws InOutError.
 void createFolder(const std::string& path);
 
 // Names, without their path, of the files directly in folder that are neither
@@ -52,8 +53,11 @@ std::string readTextFile(const std::string& path);
 // by its writer until it is moved), which is moved over the target only when
 // complete; on failure the target stays as it was and no temporary file is
 // left. The new file keeps the mode (POSIX) or the attributes (Windows) of the
-// file it replaces; a new file where none was is shared as its folder is (a
-// folder its group may write in: the group may read and write the file).
+// file it replaces, and on POSIX its owner and group as far as the writer may
+// give them. A new file where none was takes the owner and group its folder
+// gives (root writing in a user's folder makes it that user's) and is shared
+// as its folder is (a folder its group may write in: the group may read and
+// write the file).
 // Throws FileCreateError (cannot create or replace) or StreamWriteError (a
 // write stopped short).
 void writeTextFile(const std::string& path, std::string_view bytes);

@@ -140,7 +140,8 @@ std::string folderWithSeparator(const std::string& path) {
 bool ownTemporary(int fd, const std::string& path) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         return false;
-    struct stat own {}, named {};
+    struct stat own {
+    }, named{};
     return ::fstat(fd, &own) == 0 && own.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
            own.st_dev == named.st_dev && own.st_ino == named.st_ino;
 }
@@ -153,8 +154,8 @@ int createTemporary(const std::string& target, std::string& temporary) {
     const std::string folder = folderWithSeparator(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = folder + temporaryName();
-        const int fd = ::open(temporary.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0 || ownTemporary(fd, temporary))
@@ -165,11 +166,21 @@ int createTemporary(const std::string& target, std::string& temporary) {
     return -1;
 }
 
-// Gives the new file of fd the mode of the file at target it is to replace,
-// and that file's group where the writer may give it; a new file where none
-// is to be replaced takes the mode the writer's umask gives it, shared with
-// the folder's group when that group may write in the folder. Failures leave
-// the file as it was made.
+// Gives the file or folder of fd, just made in folder, the owner and group
+// the folder gives: a writer who may give files away (root) gives it to the
+// folder's owner and group, as if that owner had made it. Failures leave it
+// as it was made.
+void giveOwnerOfFolder(int fd, const struct stat& own, const struct stat& folder) {
+    if (folder.st_uid != own.st_uid)
+        ::fchown(fd, folder.st_uid, folder.st_gid);
+}
+
+// Gives the new file of fd what the file at target it is to replace has: its
+// owner and group where the writer may give them (root may give both, a user
+// the group when it is one of the user's), and its mode. A new file where none
+// is to be replaced takes the owner and group its folder gives and the mode
+// the writer's umask gives it, shared with the folder's group when that group
+// may write in the folder. Failures leave the file as it was made.
 void giveModeFor(int fd, const std::string& target) {
     struct stat own {};
     if (::fstat(fd, &own) != 0)
@@ -178,15 +189,17 @@ void giveModeFor(int fd, const std::string& target) {
     if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         // In a folder with the set-group-id bit the new file has the folder's
         // group already, as the old one had.
-        if (old.st_gid != own.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-            // Not a group of the writer's: the file keeps the one it was made with.
-        }
+        if (old.st_uid == own.st_uid || ::fchown(fd, old.st_uid, old.st_gid) != 0)
+            if (old.st_gid != own.st_gid)
+                ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
         ::fchmod(fd, old.st_mode & 0777);
         return;
     }
     struct stat folder {};
-    const std::string parent = parentOf(target);
-    if (::stat(parent.c_str(), &folder) == 0 && (folder.st_mode & S_IWGRP) != 0)
+    if (::stat(parentOf(target).c_str(), &folder) != 0)
+        return;
+    giveOwnerOfFolder(fd, own, folder);
+    if ((folder.st_mode & S_IWGRP) != 0)
         ::fchmod(fd, (own.st_mode & 0777) | S_IRGRP | S_IWGRP);
 }
 
@@ -280,7 +293,9 @@ bool copyBytes(int in, int out) {
 
 } // namespace
 
-char separator() { return '/'; }
+char separator() {
+    return '/';
+}
 
 std::optional<std::string> executablePath() {
     // The link's target may be longer than PATH_MAX; a result that fills the
@@ -313,13 +328,20 @@ bool folderExists(const std::string& path) noexcept {
 void createFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0)
         throw ioError(errno, path);
-    // Shared as its parent is: a parent its group may write in makes the new
-    // folder writable for that group too (its set-group-id bit, when the
-    // parent has one, comes with it).
-    struct stat parent {}, own {};
-    if (::stat(parentOf(path).c_str(), &parent) == 0 && (parent.st_mode & S_IWGRP) != 0 &&
-        ::stat(path.c_str(), &own) == 0)
-        ::chmod(path.c_str(), (own.st_mode & 07777) | S_IRWXG);
+    // Given by its parent as a new file is, and shared as its parent is: a
+    // parent its group may write in makes the new folder writable for that
+    // group too (its set-group-id bit, when the parent has one, comes with
+    // it). Changed through the folder just made, never through a link that
+    // may have taken its name since.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat parent {
+    }, own{};
+    if (fd.get() < 0 || ::fstat(fd.get(), &own) != 0 ||
+        ::stat(parentOf(path).c_str(), &parent) != 0)
+        return;
+    giveOwnerOfFolder(fd.get(), own, parent);
+    if ((parent.st_mode & S_IWGRP) != 0)
+        ::fchmod(fd.get(), (own.st_mode & 07777) | S_IRWXG);
 }
 
 std::vector<std::string> listFiles(const std::string& folder) {
@@ -336,9 +358,9 @@ std::vector<std::string> listFiles(const std::string& folder) {
             continue; // hidden, and the folder's own entries
         // The entry's type spares a look at the file, except for links and
         // file systems that do not tell it.
-        const bool file = entry->d_type == DT_REG ||
-                          ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
-                           fileExists(prefix + name));
+        const bool file =
+            entry->d_type == DT_REG ||
+            ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && fileExists(prefix + name));
         if (file)
             names.push_back(std::move(name));
     }
@@ -348,7 +370,8 @@ std::vector<std::string> listFiles(const std::string& folder) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) noexcept {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     // b first: a copy asks this of a target that mostly does not exist yet,
     // and then a need not be examined at all.
     return ::stat(b.c_str(), &sb) == 0 && ::stat(a.c_str(), &sa) == 0 && sa.st_dev == sb.st_dev &&
@@ -460,7 +483,8 @@ void removeAbandonedTemporaryFile(const std::string& path) noexcept {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return;
-    struct stat own {}, named {};
+    struct stat own {
+    }, named{};
     // Still under this name (not moved over its target since it was opened).
     if (::fstat(fd.get(), &own) == 0 && S_ISREG(own.st_mode) &&
         ::lstat(path.c_str(), &named) == 0 && own.st_dev == named.st_dev &&
@@ -468,7 +492,9 @@ void removeAbandonedTemporaryFile(const std::string& path) noexcept {
         ::unlink(path.c_str());
 }
 
-void deleteFile(const std::string& path) noexcept { ::unlink(path.c_str()); }
+void deleteFile(const std::string& path) noexcept {
+    ::unlink(path.c_str());
+}
 
 std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
                                                              const std::string& program) {
@@ -502,8 +528,12 @@ std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& 
     }
 }
 
-std::string dosboxText(std::string_view utf8) { return std::string(utf8); }
-std::string batchText(std::string_view utf8) { return std::string(utf8); }
+std::string dosboxText(std::string_view utf8) {
+    return std::string(utf8);
+}
+std::string batchText(std::string_view utf8) {
+    return std::string(utf8);
+}
 
 namespace native {
 

@@ -1,9 +1,10 @@
-// The .deb's shared layout: data/ and data/_dosbox/ belong to a group of
-// players, mode 2775, the configurations group-writable. Two real users of
-// that group, each with the umask 022, play and copy games in turn: a rewrite
-// keeps the mode of the file it replaces, the files and folders the launcher
-// makes are shared with the group as their folder is, so neither player ever
-// locks the other out.
+// Program folders that more than one user writes in, with real users and
+// groups: the .deb's shared layout (data/ and data/_dosbox/ belong to a group
+// of players, the configurations group-writable), and a player's own program
+// folder that root writes in too. Whoever writes, a rewrite keeps the owner,
+// group and mode of the file it replaces as far as the writer may give them,
+// and what the launcher makes is given by its folder as the folder's owner
+// would have it, so no user ever locks another out.
 
 #include "ChildProcess.h"
 #include "ProgramFolder.h"
@@ -35,133 +36,190 @@ constexpr const char* playersGroup = "kxplayers";
 constexpr const char* playerA = "kxplayera";
 constexpr const char* playerB = "kxplayerb";
 
-// The group of players and a player in it (with a group of the player's own
-// as the primary one), made when missing; false when they cannot be made.
+// A user with a group of its own as the primary one, in the group of players,
+// made when missing; false when they cannot be made.
 bool ensurePlayer(const char* user) {
     if (!::getgrnam(playersGroup) &&
         std::system((std::string("groupadd ") + playersGroup + " 2>/dev/null").c_str()) != 0)
         return false;
-    if (!::getpwnam(user) &&
-        std::system((std::string("useradd -M -U -s /usr/sbin/nologin -G ") + playersGroup + " " +
-                     user + " 2>/dev/null")
-                        .c_str()) != 0)
+    if (!::getpwnam(user) && std::system((std::string("useradd -M -U -s /usr/sbin/nologin -G ") +
+                                          playersGroup + " " + user + " 2>/dev/null")
+                                             .c_str()) != 0)
         return false;
     return ::getpwnam(user) != nullptr;
 }
 
-// errorTextOf(action) run by the user as that user logs in (the primary group
-// and the group of players, no other rights) with the umask 022; nothing when
-// the rights cannot be taken.
-std::string asPlayer(const char* user, const std::function<void()>& action) {
+// errorTextOf(action) run with the umask 022 by the user as that user logs in
+// (the primary group and the user's other groups, no other rights), or by root
+// when user is null.
+std::string as(const char* user, const std::function<void()>& action) {
     return test::inChild([&]() -> std::string {
-        const passwd* player = ::getpwnam(user);
-        const group* players = ::getgrnam(playersGroup);
-        if (!player || !players)
-            return "(no such player)";
-        const gid_t groups[] = {player->pw_gid, players->gr_gid};
-        if (::setgroups(2, groups) != 0 ||
-            ::setresgid(player->pw_gid, player->pw_gid, player->pw_gid) != 0 ||
-            ::setresuid(player->pw_uid, player->pw_uid, player->pw_uid) != 0)
-            return "(rights not taken)";
         ::umask(022);
+        if (user) {
+            const passwd* player = ::getpwnam(user);
+            if (!player)
+                return "(no such user)";
+            const gid_t primary = player->pw_gid;
+            const uid_t uid = player->pw_uid;
+            if (::initgroups(user, primary) != 0 || ::setresgid(primary, primary, primary) != 0 ||
+                ::setresuid(uid, uid, uid) != 0)
+                return "(rights not taken)";
+        }
         return test::errorTextOf(action);
     });
 }
 
 struct Owner {
-    mode_t mode;
+    std::string user;
     std::string group;
+    mode_t mode;
 };
 bool operator==(const Owner& a, const Owner& b) {
-    return a.mode == b.mode && a.group == b.group;
+    return a.user == b.user && a.group == b.group && a.mode == b.mode;
 }
 void PrintTo(const Owner& o, std::ostream* os) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(o.mode));
-    *os << mode << " " << o.group;
+    *os << o.user << ":" << o.group << " " << mode;
 }
 
 Owner ownerOf(const fs::path& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
-        return {0, "(missing)"};
+        return {"(missing)", "", 0};
+    const passwd* u = ::getpwuid(st.st_uid);
     const group* g = ::getgrgid(st.st_gid);
-    return {static_cast<mode_t>(st.st_mode & 07777), g ? g->gr_name : std::to_string(st.st_gid)};
+    return {u ? u->pw_name : std::to_string(st.st_uid), g ? g->gr_name : std::to_string(st.st_gid),
+            static_cast<mode_t>(st.st_mode & 07777)};
 }
 
-void share(const fs::path& path, mode_t mode) {
-    const group* players = ::getgrnam(playersGroup);
-    ASSERT_TRUE(players);
-    ASSERT_EQ(::chown(path.c_str(), 0, players->gr_gid), 0) << path;
+// Hands path to user (root when null) and group with mode.
+void give(const fs::path& path, const char* user, const char* group, mode_t mode) {
+    const passwd* u = user ? ::getpwnam(user) : nullptr;
+    const struct group* g = ::getgrnam(group);
+    ASSERT_TRUE(g && (u || !user)) << user << ":" << group;
+    ASSERT_EQ(::lchown(path.c_str(), u ? u->pw_uid : 0, g->gr_gid), 0) << path;
     ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
 }
 
-TEST(SharedInstall, TwoPlayersOfTheGroupPlayAndCopyInTurn) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "users can be made and taken on by root only";
-    if (!ensurePlayer(playerA) || !ensurePlayer(playerB))
-        GTEST_SKIP() << "the players cannot be made here (groupadd, useradd)";
+// A program folder with games 2 and 3 installed and game 5 shipped but not
+// copied yet, and that game's folder elsewhere, readable by all, to copy in.
+class SharedFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "users can be made and taken on by root only";
+        if (!ensurePlayer(playerA) || !ensurePlayer(playerB))
+            GTEST_SKIP() << "the players cannot be made here (groupadd, useradd)";
+        for (int n : {2, 3})
+            program.install(n);
+        fs::remove_all(program.gameFolder(5));
+        writeBytes(program.config(5), test::shippedConfig);
+        ::chmod(program.root().c_str(), 0755);
+        writeBytes(source / "SIERRA.EXE", "MZ game 5");
+        writeBytes(source / "RESOURCE.000", "resources");
+        ::chmod(sourceDir.path().c_str(), 0755);
+    }
 
-    test::ProgramFolder program;
-    for (int n : {2, 3})
-        program.install(n);
-    fs::remove_all(program.gameFolder(5));
-    writeBytes(program.config(5), test::shippedConfig);
-    // As the package's post-installation script leaves the folder.
-    ::chmod(program.root().c_str(), 0755);
-    share(program.root() / "data", 02775);
-    share(program.dosboxFolder(), 02775);
-    for (int n : {2, 3, 5})
-        share(program.config(n), 0664);
-    // A game to copy in, readable by all.
-    test::TempDir sourceDir{"kx-shared-source"};
-    const fs::path source = sourceDir.path() / "KX5";
-    writeBytes(source / "SIERRA.EXE", "MZ game 5");
-    writeBytes(source / "RESOURCE.000", "resources");
-    ::chmod(sourceDir.path().c_str(), 0755);
-    const std::string sourceFolder = (source / "").string();
-    const Layout layout = program.layout();
-    const auto play = [&](int n) {
-        return [&layout, n] {
+    std::function<void()> play(int n) const {
+        return [this, n] {
             const auto result = preparePlay(layout, n);
             if (result.message)
                 throw Error(*result.message);
         };
-    };
-    const auto copy = [&] {
-        ensureGameFolder(layout, 5);
-        copyGame(sourceFolder, listSourceFiles(sourceFolder), layout, 5, nullptr);
-    };
-    const Owner shared{0664, playersGroup};
+    }
+    // Copies game 5 in, as the find command does.
+    std::function<void()> copy() const {
+        return [this] {
+            const std::string from = (source / "").string();
+            ensureGameFolder(layout, 5);
+            copyGame(from, listSourceFiles(from), layout, 5, nullptr);
+        };
+    }
 
-    EXPECT_EQ(asPlayer(playerA, play(2)), "");
-    EXPECT_EQ(ownerOf(program.config(2)), shared);
-    EXPECT_EQ(ownerOf(program.startScript()), shared); // made by the play
+    test::ProgramFolder program;
+    const Layout layout = program.layout();
+    test::TempDir sourceDir{"kx-shared-source"};
+    const fs::path source = sourceDir.path() / "KX5";
+};
 
-    EXPECT_EQ(asPlayer(playerB, play(2)), "");
-    EXPECT_EQ(asPlayer(playerB, play(3)), "");
-    EXPECT_EQ(asPlayer(playerA, play(3)), "");
-    EXPECT_EQ(ownerOf(program.config(2)), shared);
-    EXPECT_EQ(ownerOf(program.config(3)), shared);
-    EXPECT_EQ(ownerOf(program.startScript()), shared);
+// Root plays and copies a game in a player's own program folder, whose files
+// and folders the player made with the umask 022, one configuration given to
+// the player by another. Everything stays as it was or becomes the player's:
+// the rewritten files keep their owners, and the start script, the new game
+// folder and its files take the folder's owner and group. The player's next
+// play and recopy work.
+TEST_F(SharedFolders, RootWritingInAPlayersOwnFolderLeavesItsFilesToThePlayer) {
+    give(program.root(), playerA, playerA, 0755);
+    for (const auto& entry : fs::recursive_directory_iterator(program.root()))
+        give(entry.path(), playerA, playerA, entry.is_directory() ? 0755 : 0644);
+    give(program.config(3), playerB, playersGroup, 0664);
+
+    EXPECT_EQ(as(nullptr, play(2)), "");
+    EXPECT_EQ(as(nullptr, play(3)), "");
+    EXPECT_EQ(as(nullptr, copy()), "");
+
+    ASSERT_TRUE(fs::is_regular_file(program.startScript()));
+    ASSERT_TRUE(fs::is_regular_file(program.gameFolder(5) / "SIERRA.EXE"));
+    for (const auto& entry : fs::recursive_directory_iterator(program.root())) {
+        const Owner expected = entry.path() == program.config(3)
+                                   ? Owner{playerB, playersGroup, 0664}
+                                   : Owner{playerA, playerA, entry.is_directory() ? 0755u : 0644u};
+        EXPECT_EQ(ownerOf(entry.path()), expected) << entry.path();
+    }
+    EXPECT_EQ(test::readBytes(program.config(3)), program.configAfterStart(3));
+    EXPECT_EQ(as(playerA, play(2)), "");
+    EXPECT_EQ(as(playerA, copy()), "");
+}
+
+// The .deb's layout: data/ and data/_dosbox/ belong to root and the group of
+// players, group-writable, with or without the set-group-id bit; the
+// configurations are group-writable. Two players of that group, each with the
+// umask 022, play and copy games in turn: a rewrite keeps the group and mode
+// of the file it replaces (its owner is the writer's, who may give no other),
+// and what the launcher makes is shared with the group as its folder is.
+class SharedInstall : public SharedFolders, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(SharedInstall, TwoPlayersOfTheGroupPlayAndCopyInTurn) {
+    const mode_t folderMode = GetParam();
+    // As the package's post-installation script leaves the folder.
+    give(program.root() / "data", nullptr, playersGroup, folderMode);
+    give(program.dosboxFolder(), nullptr, playersGroup, folderMode);
+    for (int n : {2, 3, 5})
+        give(program.config(n), nullptr, playersGroup, 0664);
+    const auto shared = [](const char* user) { return Owner{user, playersGroup, 0664}; };
+
+    EXPECT_EQ(as(playerA, play(2)), "");
+    EXPECT_EQ(ownerOf(program.config(2)), shared(playerA));
+    EXPECT_EQ(ownerOf(program.startScript()), shared(playerA)); // made by the play
+
+    EXPECT_EQ(as(playerB, play(2)), "");
+    EXPECT_EQ(as(playerB, play(3)), "");
+    EXPECT_EQ(as(playerA, play(3)), "");
+    EXPECT_EQ(ownerOf(program.config(2)), shared(playerB));
+    EXPECT_EQ(ownerOf(program.config(3)), shared(playerA));
+    EXPECT_EQ(ownerOf(program.startScript()), shared(playerA));
     EXPECT_EQ(test::readBytes(program.config(3)), program.configAfterStart(3));
     EXPECT_EQ(test::readBytes(program.startScript()), program.startScriptFor(3));
 
     // A copies game 5 in, B copies it again over A's files.
-    EXPECT_EQ(asPlayer(playerA, copy), "");
-    EXPECT_EQ(ownerOf(program.gameFolder(5)), (Owner{02775, playersGroup}));
-    EXPECT_EQ(ownerOf(program.gameFolder(5) / "SIERRA.EXE"), shared);
+    EXPECT_EQ(as(playerA, copy()), "");
+    EXPECT_EQ(ownerOf(program.gameFolder(5)), (Owner{playerA, playersGroup, folderMode}));
+    EXPECT_EQ(ownerOf(program.gameFolder(5) / "SIERRA.EXE"), shared(playerA));
     writeBytes(source / "RESOURCE.000", "resources, version 2");
-    EXPECT_EQ(asPlayer(playerB, copy), "");
+    EXPECT_EQ(as(playerB, copy()), "");
     EXPECT_EQ(test::readBytes(program.gameFolder(5) / "RESOURCE.000"), "resources, version 2");
-    EXPECT_EQ(ownerOf(program.gameFolder(5) / "RESOURCE.000"), shared);
+    EXPECT_EQ(ownerOf(program.gameFolder(5) / "RESOURCE.000"), shared(playerB));
 
     // A rewrite keeps a mode that shares less, too.
-    share(program.config(2), 0640);
-    ::chmod(program.config(2).c_str(), 0660);
-    EXPECT_EQ(asPlayer(playerB, play(2)), "");
-    EXPECT_EQ(ownerOf(program.config(2)), (Owner{0660, playersGroup}));
+    give(program.config(2), nullptr, playersGroup, 0660);
+    EXPECT_EQ(as(playerB, play(2)), "");
+    EXPECT_EQ(ownerOf(program.config(2)), (Owner{playerB, playersGroup, 0660}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, SharedInstall, ::testing::Values(02775), [](const auto& info) {
+    return info.param & S_ISGID ? std::string("SetGroupId") : std::string("WithoutSetGroupId");
+});
 
 } // namespace
 } // namespace kx
