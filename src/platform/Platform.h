@@ -56,8 +56,8 @@ std::string readTextFile(const std::string& path);
 // file it replaces, and on POSIX its owner and group as far as the writer may
 // give them. A new file where none was takes the owner and group its folder
 // gives (root writing in a user's folder makes it that user's) and is shared
-// as its folder is (a folder its group may write in: the group may read and
-// write the file).
+// as its folder is (a folder its group may write in: the file is that group's
+// when the writer belongs to it, and the group may read and write it).
 // Throws FileCreateError (cannot create or replace) or StreamWriteError (a
 // write stopped short).
 void writeTextFile(const std::string& path, std::string_view bytes);

@@ -167,12 +167,20 @@ int createTemporary(const std::string& target, std::string& temporary) {
 }
 
 // Gives the file or folder of fd, just made in folder, the owner and group
-// the folder gives: a writer who may give files away (root) gives it to the
-// folder's owner and group, as if that owner had made it. Failures leave it
-// as it was made.
-void giveOwnerOfFolder(int fd, const struct stat& own, const struct stat& folder) {
-    if (folder.st_uid != own.st_uid)
-        ::fchown(fd, folder.st_uid, folder.st_gid);
+// the folder gives, and shares it as the folder is shared. A writer who may
+// give files away (root) gives it to the folder's owner and group, as if that
+// owner had made it. In a folder its group may write in, a member of that
+// group gives it the folder's group, as the set-group-id bit would, and that
+// group gets groupAccess to it. Failures leave it as it was made.
+void shareAsFolder(int fd, const struct stat& own, const struct stat& folder, mode_t groupAccess) {
+    const bool groupWrites = (folder.st_mode & S_IWGRP) != 0;
+    if (folder.st_uid != own.st_uid && ::fchown(fd, folder.st_uid, folder.st_gid) == 0) {
+        // given whole
+    } else if (groupWrites && folder.st_gid != own.st_gid) {
+        ::fchown(fd, static_cast<uid_t>(-1), folder.st_gid); // refused to a non-member
+    }
+    if (groupWrites)
+        ::fchmod(fd, (own.st_mode & 07777) | groupAccess);
 }
 
 // Gives the new file of fd what the file at target it is to replace has: its
@@ -198,9 +206,7 @@ void giveModeFor(int fd, const std::string& target) {
     struct stat folder {};
     if (::stat(parentOf(target).c_str(), &folder) != 0)
         return;
-    giveOwnerOfFolder(fd, own, folder);
-    if ((folder.st_mode & S_IWGRP) != 0)
-        ::fchmod(fd, (own.st_mode & 0777) | S_IRGRP | S_IWGRP);
+    shareAsFolder(fd, own, folder, S_IRGRP | S_IWGRP);
 }
 
 // A new file in folder that has no name until nameUnnamed gives it one, so
@@ -328,20 +334,18 @@ bool folderExists(const std::string& path) noexcept {
 void createFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0)
         throw ioError(errno, path);
-    // Given by its parent as a new file is, and shared as its parent is: a
-    // parent its group may write in makes the new folder writable for that
-    // group too (its set-group-id bit, when the parent has one, comes with
-    // it). Changed through the folder just made, never through a link that
-    // may have taken its name since.
+    // Given and shared by its parent as a new file is: a parent its group may
+    // write in makes the new folder that group's and writable for it (the
+    // parent's set-group-id bit, when it has one, comes with it). Changed
+    // through the folder just made, never through a link that may have taken
+    // its name since.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat parent {
     }, own{};
     if (fd.get() < 0 || ::fstat(fd.get(), &own) != 0 ||
         ::stat(parentOf(path).c_str(), &parent) != 0)
         return;
-    giveOwnerOfFolder(fd.get(), own, parent);
-    if ((parent.st_mode & S_IWGRP) != 0)
-        ::fchmod(fd.get(), (own.st_mode & 07777) | S_IRWXG);
+    shareAsFolder(fd.get(), own, parent, S_IRWXG);
 }
 
 std::vector<std::string> listFiles(const std::string& folder) {

@@ -217,7 +217,7 @@ TEST_P(SharedInstall, TwoPlayersOfTheGroupPlayAndCopyInTurn) {
     EXPECT_EQ(ownerOf(program.config(2)), (Owner{playerB, playersGroup, 0660}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, SharedInstall, ::testing::Values(02775), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Folders, SharedInstall, ::testing::Values(02775, 0775), [](const auto& info) {
     return info.param & S_ISGID ? std::string("SetGroupId") : std::string("WithoutSetGroupId");
 });
 
