@@ -58,15 +58,19 @@ std::string readTextFile(const std::string& path);
 // gives (root writing in a user's folder makes it that user's) and is shared
 // as its folder is (a folder its group may write in: the file is that group's
 // when the writer belongs to it, and the group may read and write it).
-// Throws FileCreateError (cannot create or replace) or StreamWriteError (a
-// write stopped short).
+// A file that may be written is never written in place: where its folder
+// does not allow replacing it (a folder closed to new files, or with the
+// sticky bit where the file is another user's) nothing changes and
+// ReplaceRefusedError names the folder. Otherwise throws FileCreateError
+// (cannot create or replace) or StreamWriteError (a write stopped short).
 void writeTextFile(const std::string& path, std::string_view bytes);
 
 // Copies the bytes of source to target, replacing target. The copy has fresh
 // dates and the mode or attributes writeTextFile gives, not the source's, and
 // is written whole or not at all, like writeTextFile. Only a regular file is
-// read, and opening it never waits (a FIFO, a device). Throws InOutError with
-// the text of the failed operation.
+// read, and opening it never waits (a FIFO, a device). Throws
+// ReplaceRefusedError as writeTextFile does, otherwise InOutError with the
+// text of the failed operation.
 void copyFile(const std::string& source, const std::string& target);
 
 // Suffix of the temporary files that writeTextFile and copyFile use.

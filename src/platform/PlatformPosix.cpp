@@ -113,6 +113,23 @@ bool isWriteProtected(const std::string& path) {
     return ::access(path.c_str(), W_OK) != 0 && errno != ENOENT;
 }
 
+// Whether error, of a failed creation of a file in the folder of path or of a
+// move over path, is the folder refusing to have path replaced although its
+// writer may write it: a folder closed to new files (or immutable), or one
+// with the sticky bit where path is another user's.
+bool folderRefusesReplacing(int error, const std::string& path) {
+    return (error == EACCES || error == EPERM) && fileExists(path) && !isWriteProtected(path);
+}
+
+// Throws the error of a failed creation or replacing of the file at path:
+// the folder's refusal where that is what error says, otherwise.
+template <class Otherwise>
+[[noreturn]] void failReplacing(int error, const std::string& path, const Otherwise& otherwise) {
+    if (folderRefusesReplacing(error, path))
+        throw ReplaceRefusedError(parentOf(path), path.substr(path.find_last_of('/') + 1));
+    throw otherwise;
+}
+
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
@@ -240,7 +257,7 @@ void moveOver(Descriptor& out, const std::string& temporary, const std::string& 
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        throw ioError(error, target);
+        failReplacing(error, target, ioError(error, target));
     }
     out.close();
 }
@@ -406,7 +423,7 @@ void writeTextFile(const std::string& path, std::string_view bytes) {
     std::string temporary;
     Descriptor fd(createTemporary(path, temporary));
     if (fd.get() < 0)
-        throw FileCreateError(path);
+        failReplacing(errno, path, FileCreateError(path));
     giveModeFor(fd.get(), path);
     if (!writeAll(fd.get(), bytes.data(), bytes.size()) || ::fsync(fd.get()) != 0) {
         ::unlink(temporary.c_str());
@@ -414,8 +431,9 @@ void writeTextFile(const std::string& path, std::string_view bytes) {
     }
     // Moved while still open, so that its lock holds until it has its new name.
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
         ::unlink(temporary.c_str());
-        throw FileCreateError(path);
+        failReplacing(error, path, FileCreateError(path));
     }
     fd.close(); // the bytes are on the disk already (fsync)
 }
@@ -429,6 +447,10 @@ void copyFile(const std::string& source, const std::string& target) {
     // complete: directly when there is no file of that name yet (the common
     // case, and the cheap one), through a temporary name otherwise.
     Descriptor unnamed(openUnnamed(parentOf(target)));
+    if (unnamed.get() < 0 && errno != EOPNOTSUPP) {
+        const int error = errno;
+        failReplacing(error, target, ioError(error, target));
+    }
     if (unnamed.get() >= 0) {
         // Locked before it has any name: a cleanup never takes it for abandoned.
         ::flock(unnamed.get(), LOCK_EX | LOCK_NB);
@@ -462,16 +484,16 @@ void copyFile(const std::string& source, const std::string& target) {
         moveOver(unnamed, temporary, target);
         return;
     }
-    if (errno != EOPNOTSUPP)
-        throw ioError(errno, target);
 
     // Elsewhere a named temporary file.
     if (isWriteProtected(target))
         throw ioError(EACCES, target);
     std::string temporary;
     Descriptor out(createTemporary(target, temporary));
-    if (out.get() < 0)
-        throw ioError(errno, target);
+    if (out.get() < 0) {
+        const int error = errno;
+        failReplacing(error, target, ioError(error, target));
+    }
     giveModeFor(out.get(), target);
     if (!copyBytes(in.get(), out.get())) {
         const int error = errno;

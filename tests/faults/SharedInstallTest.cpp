@@ -217,9 +217,52 @@ TEST_P(SharedInstall, TwoPlayersOfTheGroupPlayAndCopyInTurn) {
     EXPECT_EQ(ownerOf(program.config(2)), (Owner{playerB, playersGroup, 0660}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, SharedInstall, ::testing::Values(02775, 0775), [](const auto& info) {
-    return info.param & S_ISGID ? std::string("SetGroupId") : std::string("WithoutSetGroupId");
-});
+INSTANTIATE_TEST_SUITE_P(Folders, SharedInstall, ::testing::Values(02775, 0775),
+                         [](const auto& info) {
+                             return info.param & S_ISGID ? std::string("SetGroupId")
+                                                         : std::string("WithoutSetGroupId");
+                         });
+
+// A folder that lets a player write a file but not replace it: one with the
+// sticky bit where the file is another's, or one the player may not make
+// files in. Replacing a file is the only way to write it without ever leaving
+// it cut short, so play and copy refuse, say that the folder does not allow
+// it, naming the folder and the file, and change nothing.
+struct ClosedFolder {
+    const char* name;
+    bool copying;     // the recopy of game 5 over player A's files, else the play of game 2
+    mode_t mode;      // of the folder, root's and the group's
+    const char* file; // the first file replaced
+};
+void PrintTo(const ClosedFolder& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FolderThatRefusesReplacing : public SharedFolders,
+                                   public ::testing::WithParamInterface<ClosedFolder> {};
+
+TEST_P(FolderThatRefusesReplacing, SaysSoNamingTheFolder) {
+    const ClosedFolder& c = GetParam();
+    give(program.root() / "data", nullptr, playersGroup, 02775);
+    give(program.dosboxFolder(), nullptr, playersGroup, 02775);
+    give(program.config(2), nullptr, playersGroup, 0664);
+    ASSERT_EQ(as(playerA, copy()), "");
+    const fs::path folder = c.copying ? program.gameFolder(5) : program.dosboxFolder();
+    give(folder, nullptr, playersGroup, c.mode);
+    const auto before = program.snapshot();
+
+    EXPECT_EQ(as(c.copying ? playerB : playerA, c.copying ? copy() : play(2)),
+              ReplaceRefusedError(folder.string(), c.file).what());
+    EXPECT_EQ(program.snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FolderThatRefusesReplacing,
+    ::testing::Values(ClosedFolder{"StickyDosboxFolder", false, 03775, "KX2.conf"},
+                      ClosedFolder{"DosboxFolderNotWritable", false, 02755, "KX2.conf"},
+                      ClosedFolder{"StickyGameFolder", true, 03775, "RESOURCE.000"},
+                      ClosedFolder{"GameFolderNotWritable", true, 02755, "RESOURCE.000"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kx
