@@ -53,11 +53,12 @@ std::string readTextFile(const std::string& path);
 // by its writer until it is moved), which is moved over the target only when
 // complete; on failure the target stays as it was and no temporary file is
 // left. The new file keeps the mode (POSIX) or the attributes (Windows) of the
-// file it replaces, and on POSIX its owner and group as far as the writer may
-// give them. A new file where none was takes the owner and group its folder
+// file it replaces, and on POSIX its access control list and its owner and
+// group as far as the writer may give them. A new file where none was takes the owner and group its folder
 // gives (root writing in a user's folder makes it that user's) and is shared
 // as its folder is (a folder its group may write in: the file is that group's
-// when the writer belongs to it, and the group may read and write it).
+// when the writer belongs to it, and the group may read and write it unless
+// the folder's access control list for new files decides their access).
 // A file that may be written is never written in place: where its folder
 // does not allow replacing it (a folder closed to new files, or with the
 // sticky bit where the file is another user's) nothing changes and

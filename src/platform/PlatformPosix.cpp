@@ -18,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace kx::platform {
@@ -183,29 +184,71 @@ int createTemporary(const std::string& target, std::string& temporary) {
     return -1;
 }
 
+// The extended attributes in which the system keeps a file's access control
+// list beyond its mode, and a folder's list for the files made in it.
+constexpr const char* accessList = "system.posix_acl_access";
+constexpr const char* listForNewFiles = "system.posix_acl_default";
+
+// The access control list of the file at path as the system keeps it; empty
+// when the file has none beyond its mode, or it cannot be read.
+std::string accessListOf(const std::string& path) {
+    std::string list(256, '\0');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t n = ::lgetxattr(path.c_str(), accessList, list.data(), list.size());
+        if (n >= 0) {
+            list.resize(static_cast<std::size_t>(n));
+            return list;
+        }
+        const ssize_t size =
+            errno == ERANGE ? ::lgetxattr(path.c_str(), accessList, nullptr, 0) : -1;
+        if (size <= 0)
+            break;
+        list.resize(static_cast<std::size_t>(size));
+    }
+    return {};
+}
+
+// What a folder gives the files and folders made in it.
+struct Folder {
+    struct stat st {};
+    // It has an access control list for new files, which then decides their
+    // access instead of the umask.
+    bool listForNewFiles = false;
+};
+
+bool examineFolder(const std::string& path, Folder& folder) {
+    if (::stat(path.c_str(), &folder.st) != 0)
+        return false;
+    folder.listForNewFiles = ::getxattr(path.c_str(), listForNewFiles, nullptr, 0) > 0;
+    return true;
+}
+
 // Gives the file or folder of fd, just made in folder, the owner and group
 // the folder gives, and shares it as the folder is shared. A writer who may
 // give files away (root) gives it to the folder's owner and group, as if that
 // owner had made it. In a folder its group may write in, a member of that
 // group gives it the folder's group, as the set-group-id bit would, and that
-// group gets groupAccess to it. Failures leave it as it was made.
-void shareAsFolder(int fd, const struct stat& own, const struct stat& folder, mode_t groupAccess) {
-    const bool groupWrites = (folder.st_mode & S_IWGRP) != 0;
-    if (folder.st_uid != own.st_uid && ::fchown(fd, folder.st_uid, folder.st_gid) == 0) {
+// group gets groupAccess to it, unless the folder's list for new files has
+// given its access already (the group's bits would widen that list's mask).
+// Failures leave it as it was made.
+void shareAsFolder(int fd, const struct stat& own, const Folder& folder, mode_t groupAccess) {
+    const bool groupWrites = (folder.st.st_mode & S_IWGRP) != 0;
+    if (folder.st.st_uid != own.st_uid && ::fchown(fd, folder.st.st_uid, folder.st.st_gid) == 0) {
         // given whole
-    } else if (groupWrites && folder.st_gid != own.st_gid) {
-        ::fchown(fd, static_cast<uid_t>(-1), folder.st_gid); // refused to a non-member
+    } else if (groupWrites && folder.st.st_gid != own.st_gid) {
+        ::fchown(fd, static_cast<uid_t>(-1), folder.st.st_gid); // refused to a non-member
     }
-    if (groupWrites)
+    if (groupWrites && !folder.listForNewFiles)
         ::fchmod(fd, (own.st_mode & 07777) | groupAccess);
 }
 
 // Gives the new file of fd what the file at target it is to replace has: its
 // owner and group where the writer may give them (root may give both, a user
-// the group when it is one of the user's), and its mode. A new file where none
-// is to be replaced takes the owner and group its folder gives and the mode
-// the writer's umask gives it, shared with the folder's group when that group
-// may write in the folder. Failures leave the file as it was made.
+// the group when it is one of the user's), and its access: its access control
+// list when it has one, otherwise its mode. A new file where none is to be
+// replaced takes the owner and group its folder gives and the mode the
+// writer's umask gives it, shared with the folder's group when that group may
+// write in the folder. Failures leave the file as it was made.
 void giveModeFor(int fd, const std::string& target) {
     struct stat own {};
     if (::fstat(fd, &own) != 0)
@@ -217,13 +260,16 @@ void giveModeFor(int fd, const std::string& target) {
         if (old.st_uid == own.st_uid || ::fchown(fd, old.st_uid, old.st_gid) != 0)
             if (old.st_gid != own.st_gid)
                 ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-        ::fchmod(fd, old.st_mode & 0777);
+        // The list sets the mode's bits too, the group's from its mask; the
+        // mode alone would give the group the mask's access.
+        const std::string list = accessListOf(target);
+        if (list.empty() || ::fsetxattr(fd, accessList, list.data(), list.size(), 0) != 0)
+            ::fchmod(fd, old.st_mode & 0777);
         return;
     }
-    struct stat folder {};
-    if (::stat(parentOf(target).c_str(), &folder) != 0)
-        return;
-    shareAsFolder(fd, own, folder, S_IRGRP | S_IWGRP);
+    Folder folder;
+    if (examineFolder(parentOf(target), folder))
+        shareAsFolder(fd, own, folder, S_IRGRP | S_IWGRP);
 }
 
 // A new file in folder that has no name until nameUnnamed gives it one, so
@@ -357,12 +403,10 @@ void createFolder(const std::string& path) {
     // through the folder just made, never through a link that may have taken
     // its name since.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat parent {
-    }, own{};
-    if (fd.get() < 0 || ::fstat(fd.get(), &own) != 0 ||
-        ::stat(parentOf(path).c_str(), &parent) != 0)
-        return;
-    shareAsFolder(fd.get(), own, parent, S_IRWXG);
+    struct stat own {};
+    Folder parent;
+    if (fd.get() >= 0 && ::fstat(fd.get(), &own) == 0 && examineFolder(parentOf(path), parent))
+        shareAsFolder(fd.get(), own, parent, S_IRWXG);
 }
 
 std::vector<std::string> listFiles(const std::string& folder) {

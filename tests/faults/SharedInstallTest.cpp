@@ -35,16 +35,19 @@ using test::writeBytes;
 constexpr const char* playersGroup = "kxplayers";
 constexpr const char* playerA = "kxplayera";
 constexpr const char* playerB = "kxplayerb";
+// A user outside the group of players, given access by access control lists.
+constexpr const char* outsider = "kxoutsider";
 
-// A user with a group of its own as the primary one, in the group of players,
-// made when missing; false when they cannot be made.
-bool ensurePlayer(const char* user) {
+// A user with a group of its own as the primary one, in the group of players
+// when inGroup, made when missing; false when they cannot be made.
+bool ensureUser(const char* user, bool inGroup = true) {
     if (!::getgrnam(playersGroup) &&
         std::system((std::string("groupadd ") + playersGroup + " 2>/dev/null").c_str()) != 0)
         return false;
-    if (!::getpwnam(user) && std::system((std::string("useradd -M -U -s /usr/sbin/nologin -G ") +
-                                          playersGroup + " " + user + " 2>/dev/null")
-                                             .c_str()) != 0)
+    const std::string groups = inGroup ? std::string(" -G ") + playersGroup : "";
+    if (!::getpwnam(user) &&
+        std::system(("useradd -M -U -s /usr/sbin/nologin" + groups + " " + user + " 2>/dev/null")
+                        .c_str()) != 0)
         return false;
     return ::getpwnam(user) != nullptr;
 }
@@ -109,7 +112,7 @@ protected:
     void SetUp() override {
         if (::geteuid() != 0)
             GTEST_SKIP() << "users can be made and taken on by root only";
-        if (!ensurePlayer(playerA) || !ensurePlayer(playerB))
+        if (!ensureUser(playerA) || !ensureUser(playerB))
             GTEST_SKIP() << "the players cannot be made here (groupadd, useradd)";
         for (int n : {2, 3})
             program.install(n);
@@ -263,6 +266,72 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosedFolder{"StickyGameFolder", true, 03775, "RESOURCE.000"},
                       ClosedFolder{"GameFolderNotWritable", true, 02755, "RESOURCE.000"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The output of a command run by the shell; nothing when it failed.
+std::optional<std::string> outputOf(const std::string& command) {
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        text += buffer;
+    return ::pclose(pipe) == 0 ? std::optional(text) : std::nullopt;
+}
+
+// The access control list of path, one entry a line, without its header.
+std::string aclOf(const fs::path& path) {
+    return outputOf("getfacl -cE '" + path.string() + "'").value_or("(no getfacl)");
+}
+
+// setfacl with arguments, on path.
+bool setfacl(const std::string& arguments, const fs::path& path) {
+    return outputOf("setfacl " + arguments + " '" + path.string() + "'").has_value();
+}
+
+// A shared install where access control lists give access to a user outside
+// the group, and take away the group's write access to one configuration.
+// A rewrite, by root, the owner or that user, keeps the file's list as it
+// was: the user stays let in and the group kept out. A new file or folder in
+// a folder whose list says what its new files get has exactly that, never a
+// wider mask.
+TEST_F(SharedFolders, AccessControlListsStayAsTheyWere) {
+    if (!ensureUser(outsider, false))
+        GTEST_SKIP() << "the outsider cannot be made here (useradd)";
+    give(program.root() / "data", nullptr, playersGroup, 02775);
+    give(program.dosboxFolder(), nullptr, playersGroup, 02775);
+    writeBytes(program.startScript(), program.startScriptFor(3));
+    const std::string fileAcl = "--set u::rw-,u:kxoutsider:rw-,g::r--,m::rw-,o::r--";
+    for (const auto& file : {program.config(2), program.startScript()})
+        give(file, playerA, playersGroup, 0644);
+    if (!setfacl("-m u:kxoutsider:rwx", program.dosboxFolder()) ||
+        !setfacl(fileAcl, program.config(2)) || !setfacl(fileAcl, program.startScript()))
+        GTEST_SKIP() << "access control lists cannot be set here (setfacl)";
+    const std::string configAcl = aclOf(program.config(2));
+    ASSERT_NE(configAcl.find("user:kxoutsider:rw-"), std::string::npos) << configAcl;
+
+    EXPECT_EQ(as(nullptr, play(2)), "");
+    EXPECT_EQ(as(playerA, play(2)), "");
+    for (const auto& file : {program.config(2), program.startScript()}) {
+        EXPECT_EQ(aclOf(file), configAcl) << file;
+        EXPECT_EQ(ownerOf(file), (Owner{playerA, playersGroup, 0664})) << file;
+    }
+    EXPECT_EQ(as(playerB, play(2)), "Cannot create file " + program.config(2).string());
+    EXPECT_EQ(as(outsider, play(2)), "");
+    EXPECT_EQ(test::readBytes(program.config(2)), program.configAfterStart(2));
+
+    // The game folder and its files made by the copy: the mask of the folder's
+    // list for new files, r-x, holds; the umask does not count.
+    ASSERT_TRUE(setfacl("-m d:u::rwx,d:u:kxoutsider:rwx,d:g::rwx,d:m::r-x,d:o::r-x",
+                        program.root() / "data"));
+    EXPECT_EQ(as(playerA, copy()), "");
+    EXPECT_EQ(aclOf(program.gameFolder(5)),
+              "user::rwx\nuser:kxoutsider:rwx\ngroup::rwx\nmask::r-x\nother::r-x\n"
+              "default:user::rwx\ndefault:user:kxoutsider:rwx\ndefault:group::rwx\n"
+              "default:mask::r-x\ndefault:other::r-x\n\n");
+    EXPECT_EQ(aclOf(program.gameFolder(5) / "SIERRA.EXE"),
+              "user::rw-\nuser:kxoutsider:rwx\ngroup::rwx\nmask::r--\nother::r--\n\n");
+}
 
 } // namespace
 } // namespace kx
