@@ -216,11 +216,11 @@ void readThrough(const fs::path& folder) {
 //    program and libraries and the engine's paths are back in the cache too.
 class Settler {
 public:
-    explicit Settler(fs::path work) : m_work(std::move(work)) {
+    Settler(fs::path work, bool keepCache) : m_work(std::move(work)) {
         fs::create_directories(m_work / "primer-source");
         std::ofstream(m_work / "primer-source" / "PRIMER.DAT", std::ios::binary) << "primer";
         ::sync();
-        m_drops = dropPageCache();
+        m_drops = !keepCache && dropPageCache();
     }
 
     bool drops() const { return m_drops; }
@@ -405,6 +405,19 @@ void run(const DataSet& set, const fs::path& work, int rounds, const Settler& se
                 spreadPercent(cpWall), spreadPercent(engineProcessor), spreadPercent(cpProcessor));
     std::printf("engine/cp: wall-clock %.3f, processor %.3f (goal: at most 1.10)\n", ew / cw,
                 ep / cpp);
+    const auto perRound = [](const std::vector<double>& a, const std::vector<double>& b) {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            ratios.push_back(a[i] / b[i]);
+        return ratios;
+    };
+    const auto wallRatios = perRound(engineWall, cpWall);
+    const auto processorRatios = perRound(engineProcessor, cpProcessor);
+    std::printf("engine/cp round by round: wall-clock %.3f (middle half %.3f-%.3f), processor "
+                "%.3f (middle half %.3f-%.3f)\n",
+                median(wallRatios), quantile(wallRatios, 0.25), quantile(wallRatios, 0.75),
+                median(processorRatios), quantile(processorRatios, 0.25),
+                quantile(processorRatios, 0.75));
     // One line for tools/bench.sh.
     std::printf("RESULT copy-%s wall %.4f processor %.4f\n", set.name, ew / cw, ep / cpp);
     printCalls(set, source, work);
@@ -434,6 +447,7 @@ int main(int argc, char** argv) {
     int rounds = 15;
     fs::path parent = fs::temp_directory_path();
     std::string only;
+    bool keepCache = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc)
@@ -443,9 +457,13 @@ int main(int argc, char** argv) {
         else if (arg == "--set" && i + 1 < argc &&
                  (std::strcmp(argv[i + 1], "large") == 0 || std::strcmp(argv[i + 1], "small") == 0))
             only = argv[++i];
+        else if (arg == "--keep-cache")
+            keepCache = true;
         else {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--dir FOLDER] [--set large|small]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--rounds N] [--dir FOLDER] [--set large|small] [--keep-cache]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -457,10 +475,11 @@ int main(int argc, char** argv) {
     const fs::path work = pattern;
     std::printf("kx_bench_copy: %d rounds in %s (load average %.2f)\n", rounds, work.c_str(),
                 loadAverage());
-    const Settler settle(work);
+    const Settler settle(work, keepCache);
     std::printf("before each timed copy: copies removed, sync, %s\n",
                 settle.drops() ? "page cache dropped (/proc/sys/vm/drop_caches), source read "
                                  "back in, cp and engine primed on a one-file folder"
+                : keepCache    ? "page cache kept (--keep-cache); the source stays in it"
                                : "page cache kept (it cannot be dropped here: not root, or "
                                  "not allowed); the source stays in it");
 
