@@ -272,26 +272,36 @@ double spreadPercent(const std::vector<double>& values) {
 
 // --- system calls -----------------------------------------------------------
 
-// Calls per system call of a `strace -c` summary.
-std::map<std::string, double> readCallSummary(const fs::path& file) {
-    std::map<std::string, double> calls;
+// How often a system call was made, and how often it failed.
+struct Calls {
+    double made = 0;
+    double failed = 0;
+};
+using CallCount = std::map<std::string, Calls>;
+
+// The calls per system call of a `strace -c` summary.
+CallCount readCallSummary(const fs::path& file) {
+    CallCount calls;
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         std::vector<std::string> words;
         for (std::string word; fields >> word;)
             words.push_back(word);
-        // "% time seconds usecs/call calls [errors] syscall"
+        // "% time  seconds  usecs/call  calls  [errors]  syscall"
         if ((words.size() == 5 || words.size() == 6) && words.back() != "total" &&
-            words.back() != "syscall" && std::isdigit(static_cast<unsigned char>(words[3][0])))
-            calls[words.back()] += std::atof(words[3].c_str());
+            std::isdigit(static_cast<unsigned char>(words[3][0]))) {
+            calls[words.back()].made += std::atof(words[3].c_str());
+            if (words.size() == 6)
+                calls[words.back()].failed += std::atof(words[4].c_str());
+        }
     }
     return calls;
 }
 
 // The system calls of the program args, counted by strace over all its
 // threads and children; empty when strace cannot run it.
-std::map<std::string, double> countCalls(std::vector<std::string> args, const fs::path& summary) {
+CallCount countCalls(std::vector<std::string> args, const fs::path& summary) {
     args.insert(args.begin(), {"strace", "-f", "-c", "-o", summary.string(), "--"});
     const pid_t pid = start(args, true);
     if (pid < 0 || !succeeded(pid))
@@ -301,7 +311,7 @@ std::map<std::string, double> countCalls(std::vector<std::string> args, const fs
 
 // The calls per file of copying source: a copy of source less a copy of an
 // empty folder, so that starting the program does not count.
-std::map<std::string, double> callsPerFile(
+CallCount callsPerFile(
     const std::function<std::vector<std::string>(const fs::path& from, const fs::path& to)>& copy,
     const fs::path& source, int files, const fs::path& work) {
     const fs::path empty = work / "empty-source";
@@ -312,42 +322,53 @@ std::map<std::string, double> callsPerFile(
         fs::remove_all(work / name);
     if (calls.empty() || startCalls.empty())
         return {};
-    for (const auto& [name, n] : startCalls)
-        calls[name] -= n;
-    for (auto& [name, n] : calls)
-        n /= files;
+    for (const auto& [name, n] : startCalls) {
+        calls[name].made -= n.made;
+        calls[name].failed -= n.failed;
+    }
+    for (auto& [name, n] : calls) {
+        n.made /= files;
+        n.failed /= files;
+    }
     return calls;
 }
 
 void printCalls(const DataSet& set, const fs::path& source, const fs::path& work) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const auto engine = callsPerFile(
+    const CallCount engine = callsPerFile(
         [&](const fs::path& from, const fs::path& to) {
             return std::vector<std::string>{self, "--engine-copy", from.string(), to.string()};
         },
         source, set.files, work);
-    const auto cp = callsPerFile(cpArguments, source, set.files, work);
+    const CallCount cp = callsPerFile(cpArguments, source, set.files, work);
     if (engine.empty() || cp.empty()) {
         std::printf("system calls: not counted (strace did not run)\n");
         return;
     }
-    std::map<std::string, std::pair<double, double>> rows;
+    std::map<std::string, std::pair<Calls, Calls>> rows;
     for (const auto& [name, n] : engine)
         rows[name].first = n;
     for (const auto& [name, n] : cp)
         rows[name].second = n;
     std::printf("system calls per file (strace -c -f; a copy of the set less one of an empty "
                 "folder)\n");
-    std::printf("%-18s %9s %9s\n", "", "engine", "cp");
-    double engineTotal = 0, cpTotal = 0;
+    std::printf("%-18s %21s %21s\n", "", "engine", "cp");
+    std::printf("%-18s %10s %10s %10s %10s\n", "", "made", "failed", "made", "failed");
+    Calls engineTotal, cpTotal;
+    const auto shown = [](const Calls& n) { return std::abs(n.made) >= 0.005; };
     for (const auto& [name, n] : rows) {
-        engineTotal += n.first;
-        cpTotal += n.second;
-        if (std::abs(n.first) >= 0.005 || std::abs(n.second) >= 0.005)
-            std::printf("%-18s %9.2f %9.2f\n", name.c_str(), n.first, n.second);
+        engineTotal.made += n.first.made;
+        engineTotal.failed += n.first.failed;
+        cpTotal.made += n.second.made;
+        cpTotal.failed += n.second.failed;
+        if (shown(n.first) || shown(n.second))
+            std::printf("%-18s %10.2f %10.2f %10.2f %10.2f\n", name.c_str(), n.first.made,
+                        n.first.failed, n.second.made, n.second.failed);
     }
-    std::printf("%-18s %9.2f %9.2f\n", "total", engineTotal, cpTotal);
-    std::printf("RESULT copy-%s-calls engine %.2f cp %.2f\n", set.name, engineTotal, cpTotal);
+    std::printf("%-18s %10.2f %10.2f %10.2f %10.2f\n", "total", engineTotal.made,
+                engineTotal.failed, cpTotal.made, cpTotal.failed);
+    std::printf("RESULT copy-%s-calls engine %.2f cp %.2f\n", set.name, engineTotal.made,
+                cpTotal.made);
 }
 
 // --- the run ----------------------------------------------------------------
