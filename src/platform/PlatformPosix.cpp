@@ -496,8 +496,6 @@ void copyFile(const std::string& source, const std::string& target) {
         failReplacing(error, target, ioError(error, target));
     }
     if (unnamed.get() >= 0) {
-        // Locked before it has any name: a cleanup never takes it for abandoned.
-        ::flock(unnamed.get(), LOCK_EX | LOCK_NB);
         giveModeFor(unnamed.get(), target);
         if (!copyBytes(in.get(), unnamed.get()))
             throw ioError(errno, target);
@@ -514,6 +512,9 @@ void copyFile(const std::string& source, const std::string& target) {
         if (isWriteProtected(target))
             throw ioError(EACCES, target);
         giveModeFor(unnamed.get(), target); // of the file now there
+        // Locked before it has a name a cleanup can find, so that the cleanup
+        // never takes it for abandoned.
+        ::flock(unnamed.get(), LOCK_EX | LOCK_NB);
         const std::string folder = folderWithSeparator(target);
         std::string temporary;
         bool named = false;
