@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,16 +55,17 @@ std::string readTextFile(const std::string& path);
 // complete; on failure the target stays as it was and no temporary file is
 // left. The new file keeps the mode (POSIX) or the attributes (Windows) of the
 // file it replaces, and on POSIX its access control list and its owner and
-// group as far as the writer may give them. A new file where none was takes the owner and group its folder
-// gives (root writing in a user's folder makes it that user's) and is shared
-// as its folder is (a folder its group may write in: the file is that group's
-// when the writer belongs to it, and the group may read and write it unless
-// the folder's access control list for new files decides their access).
-// A file that may be written is never written in place: where its folder
-// does not allow replacing it (a folder closed to new files, or with the
-// sticky bit where the file is another user's) nothing changes and
-// ReplaceRefusedError names the folder. Otherwise throws FileCreateError
-// (cannot create or replace) or StreamWriteError (a write stopped short).
+// group as far as the writer may give them. A new file where none was takes
+// the owner and group its folder gives (root writing in a user's folder makes
+// it that user's) and is shared as its folder is (a folder its group may
+// write in: the file is that group's when the writer belongs to it, and the
+// group may read and write it unless the folder's access control list for
+// new files decides their access). A file that may be written is never
+// written in place: where its folder does not allow replacing it (a folder
+// closed to new files, or with the sticky bit where the file is another
+// user's) nothing changes and ReplaceRefusedError names the folder. Otherwise
+// throws FileCreateError (cannot create or replace) or StreamWriteError (a
+// write stopped short).
 void writeTextFile(const std::string& path, std::string_view bytes);
 
 // Copies the bytes of source to target, replacing target. The copy has fresh
@@ -73,6 +75,27 @@ void writeTextFile(const std::string& path, std::string_view bytes);
 // ReplaceRefusedError as writeTextFile does, otherwise InOutError with the
 // text of the failed operation.
 void copyFile(const std::string& source, const std::string& target);
+
+// Copies files of one folder into another under the same names, each as
+// copyFile does, for a copy of many files: the target folder is opened once
+// for all of them, and what it gives new files (see writeTextFile) is learned
+// once.
+class FolderCopy {
+public:
+    FolderCopy(const std::string& sourceFolder, const std::string& targetFolder);
+    ~FolderCopy();
+    FolderCopy(const FolderCopy&) = delete;
+    FolderCopy& operator=(const FolderCopy&) = delete;
+
+    // Copies the file name of the source folder over the one of the target
+    // folder, throwing what copyFile throws. A file that is its own target
+    // (see sameFile) is left as it is.
+    void copy(const std::string& name);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // Suffix of the temporary files that writeTextFile and copyFile use.
 inline constexpr std::string_view temporarySuffix = ".kxtmp";

@@ -158,8 +158,7 @@ std::string folderWithSeparator(const std::string& path) {
 bool ownTemporary(int fd, const std::string& path) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         return false;
-    struct stat own {
-    }, named{};
+    struct stat own {}, named {};
     return ::fstat(fd, &own) == 0 && own.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
            own.st_dev == named.st_dev && own.st_ino == named.st_ino;
 }
@@ -172,8 +171,8 @@ int createTemporary(const std::string& target, std::string& temporary) {
     const std::string folder = folderWithSeparator(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = folder + temporaryName();
-        const int fd =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::open(temporary.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0 || ownTemporary(fd, temporary))
@@ -223,77 +222,137 @@ bool examineFolder(const std::string& path, Folder& folder) {
     return true;
 }
 
-// Gives the file or folder of fd, just made in folder, the owner and group
-// the folder gives, and shares it as the folder is shared. A writer who may
-// give files away (root) gives it to the folder's owner and group, as if that
-// owner had made it. In a folder its group may write in, a member of that
-// group gives it the folder's group, as the set-group-id bit would, and that
-// group gets groupAccess to it, unless the folder's list for new files has
-// given its access already (the group's bits would widen that list's mask).
-// Failures leave it as it was made.
-void shareAsFolder(int fd, const struct stat& own, const Folder& folder, mode_t groupAccess) {
-    const bool groupWrites = (folder.st.st_mode & S_IWGRP) != 0;
-    if (folder.st.st_uid != own.st_uid && ::fchown(fd, folder.st.st_uid, folder.st.st_gid) == 0) {
-        // given whole
-    } else if (groupWrites && folder.st.st_gid != own.st_gid) {
-        ::fchown(fd, static_cast<uid_t>(-1), folder.st.st_gid); // refused to a non-member
+// What a writer gives the files or folders it makes in a folder, learned
+// from the folder once for any number of them. A writer who may give files
+// away (root) gives them to the folder's owner and group, as if that owner
+// had made them. In a folder its group may write in, a member of that group
+// gives them the folder's group, as the set-group-id bit would, and the group
+// gets groupAccess to them, unless the folder's list for new files has given
+// their access already (the group's bits would widen that list's mask).
+class NewFiles {
+public:
+    NewFiles() = default; // gives nothing
+    NewFiles(const Folder& folder, mode_t groupAccess)
+        : m_owner(folder.st.st_uid), m_group(folder.st.st_gid), m_groupAccess(groupAccess) {
+        const bool groupWrites = (folder.st.st_mode & S_IWGRP) != 0;
+        // The group the system gives what the writer makes there.
+        const gid_t made = (folder.st.st_mode & S_ISGID) != 0 ? folder.st.st_gid : ::getegid();
+        m_giveOwner = m_owner != ::geteuid();
+        m_giveGroup = groupWrites && made != m_group;
+        m_share = groupWrites && !folder.listForNewFiles;
     }
-    if (groupWrites && !folder.listForNewFiles)
-        ::fchmod(fd, (own.st_mode & 07777) | groupAccess);
-}
 
-// Gives the new file of fd what the file at target it is to replace has: its
-// owner and group where the writer may give them (root may give both, a user
-// the group when it is one of the user's), and its access: its access control
-// list when it has one, otherwise its mode. A new file where none is to be
-// replaced takes the owner and group its folder gives and the mode the
-// writer's umask gives it, shared with the folder's group when that group may
-// write in the folder. Failures leave the file as it was made.
-void giveModeFor(int fd, const std::string& target) {
+    // Gives the file or folder of fd, just made in the folder, what the folder
+    // gives. Failures leave it as it was made; a change the writer may not make
+    // is not tried again.
+    void give(int fd) {
+        bool given = false;
+        if (m_giveOwner) {
+            given = ::fchown(fd, m_owner, m_group) == 0;
+            m_giveOwner = given;
+        }
+        if (!given && m_giveGroup && ::fchown(fd, static_cast<uid_t>(-1), m_group) != 0)
+            m_giveGroup = false; // not a member
+        if (!m_share)
+            return;
+        if (m_sharedMode == 0) { // the umask's mode, learned from the first one
+            struct stat own {};
+            if (::fstat(fd, &own) != 0)
+                return;
+            m_sharedMode = (own.st_mode & 07777) | m_groupAccess;
+        }
+        ::fchmod(fd, m_sharedMode);
+    }
+
+private:
+    uid_t m_owner = 0;
+    gid_t m_group = 0;
+    mode_t m_groupAccess = 0;
+    bool m_giveOwner = false;
+    bool m_giveGroup = false;
+    bool m_share = false;
+    mode_t m_sharedMode = 0;
+};
+
+// Gives the new file of fd what the file at path it is to replace, old, has:
+// its owner and group where the writer may give them (root may give both, a
+// user the group when it is one of the user's), and its access: its access
+// control list when it has one, otherwise its mode. Failures leave the file
+// as it was made.
+void keepAccessOf(int fd, const struct stat& old, const std::string& path) {
     struct stat own {};
     if (::fstat(fd, &own) != 0)
         return;
-    struct stat old {};
-    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        // In a folder with the set-group-id bit the new file has the folder's
-        // group already, as the old one had.
-        if (old.st_uid == own.st_uid || ::fchown(fd, old.st_uid, old.st_gid) != 0)
-            if (old.st_gid != own.st_gid)
-                ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-        // The list sets the mode's bits too, the group's from its mask; the
-        // mode alone would give the group the mask's access.
-        const std::string list = accessListOf(target);
-        if (list.empty() || ::fsetxattr(fd, accessList, list.data(), list.size(), 0) != 0)
-            ::fchmod(fd, old.st_mode & 0777);
-        return;
-    }
-    Folder folder;
-    if (examineFolder(parentOf(target), folder))
-        shareAsFolder(fd, own, folder, S_IRGRP | S_IWGRP);
+    // In a folder with the set-group-id bit the new file has the folder's
+    // group already, as the old one had.
+    if (old.st_uid == own.st_uid || ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        if (old.st_gid != own.st_gid)
+            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    // The list sets the mode's bits too, the group's from its mask; the mode
+    // alone would give the group the mask's access.
+    const std::string list = accessListOf(path);
+    if (list.empty() || ::fsetxattr(fd, accessList, list.data(), list.size(), 0) != 0)
+        ::fchmod(fd, old.st_mode & 0777);
 }
 
-// A new file in folder that has no name until nameUnnamed gives it one, so
-// that a copy cut short, even by a crash, leaves nothing behind. -1 with errno
-// EOPNOTSUPP where the system or the file system has no such files.
-int openUnnamed(const std::string& folder) {
+// Gives the new file of fd, to be moved over target, what the file it
+// replaces has (keepAccessOf), or what its folder gives a new file where
+// none is to be replaced (NewFiles).
+void giveModeFor(int fd, const std::string& target) {
+    struct stat old {};
+    Folder folder;
+    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        keepAccessOf(fd, old, target);
+    else if (examineFolder(parentOf(target), folder))
+        NewFiles(folder, S_IRGRP | S_IWGRP).give(fd);
+}
+
+// A folder that copies are written into, opened once for any number of
+// files: they are made in it by name, and given what it gives new files.
+class TargetFolder {
+public:
+    explicit TargetFolder(const std::string& path)
+        : m_fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+          m_error(m_fd.get() < 0 ? errno : 0) {
+        Folder folder;
+        if (m_fd.get() >= 0 && examineFolder(path, folder))
+            m_newFiles = NewFiles(folder, S_IRGRP | S_IWGRP);
+    }
+    // The folder's descriptor; -1 when it could not be opened, error() saying why.
+    int fd() const { return m_fd.get(); }
+    int error() const { return m_error; }
+    NewFiles& newFiles() { return m_newFiles; }
+
+private:
+    Descriptor m_fd;
+    int m_error;
+    NewFiles m_newFiles;
+};
+
+// A new file in the folder of folderFd that has no name until nameUnnamed
+// gives it one, so that a copy cut short, even by a crash, leaves nothing
+// behind. -1 with errno EOPNOTSUPP where the system or the file system has
+// no such files.
+int openUnnamed(int folderFd) {
 #ifdef O_TMPFILE
     static const bool nameable = ::access("/proc/self/fd", X_OK) == 0;
     if (nameable) {
-        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        const int fd = ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
             return fd;
     }
 #else
-    (void)folder;
+    (void)folderFd;
 #endif
     errno = EOPNOTSUPP;
     return -1;
 }
 
-// Gives the unnamed file of fd the name path, which must not exist yet.
-bool nameUnnamed(int fd, const std::string& path) {
+// Gives the unnamed file of fd the name name in the folder of folderFd; the
+// name must not exist yet.
+bool nameUnnamed(int fd, int folderFd, const char* name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return ::linkat(AT_FDCWD, self.c_str(), folderFd, name, AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Moves the complete temporary file of out over target, then closes it: its
@@ -360,11 +419,91 @@ bool copyBytes(int in, int out) {
     }
 }
 
+// The folder with its closing separator.
+std::string withSeparator(const std::string& folder) {
+    return !folder.empty() && folder.back() == '/' ? folder : folder + '/';
+}
+
+// Copies source to the file name in folder, target by its path, as copyFile
+// does.
+void copyInto(const std::string& source, TargetFolder& folder, const std::string& target,
+              const char* name) {
+    Descriptor in(openRegularFile(source));
+    if (in.get() < 0)
+        throw ioError(errno, source);
+    if (folder.fd() < 0)
+        throw ioError(folder.error(), target);
+
+    // The copy is written to an unnamed file, which is named target when
+    // complete: directly when there is no file of that name yet (the common
+    // case, and the cheap one), through a temporary name otherwise.
+    Descriptor unnamed(openUnnamed(folder.fd()));
+    if (unnamed.get() < 0 && errno != EOPNOTSUPP) {
+        const int error = errno;
+        failReplacing(error, target, ioError(error, target));
+    }
+    if (unnamed.get() >= 0) {
+        folder.newFiles().give(unnamed.get());
+        if (!copyBytes(in.get(), unnamed.get()))
+            throw ioError(errno, target);
+        if (nameUnnamed(unnamed.get(), folder.fd(), name)) {
+            if (!unnamed.close()) {
+                const int error = errno;
+                ::unlinkat(folder.fd(), name, 0);
+                throw ioError(error, target);
+            }
+            return;
+        }
+        if (errno != EEXIST)
+            throw ioError(errno, target);
+        if (isWriteProtected(target))
+            throw ioError(EACCES, target);
+        struct stat old {};
+        if (::fstatat(folder.fd(), name, &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+            keepAccessOf(unnamed.get(), old, target);
+        // Locked before it has a name a cleanup can find, so that the cleanup
+        // never takes it for abandoned.
+        ::flock(unnamed.get(), LOCK_EX | LOCK_NB);
+        std::string temporary;
+        bool named = false;
+        for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+            temporary = temporaryName();
+            named = nameUnnamed(unnamed.get(), folder.fd(), temporary.c_str());
+            if (!named && errno != EEXIST)
+                throw ioError(errno, target);
+        }
+        if (!named)
+            throw ioError(EEXIST, target);
+        // Moved while still open, so that its lock holds until it has its new name.
+        if (::renameat(folder.fd(), temporary.c_str(), folder.fd(), name) != 0) {
+            const int error = errno;
+            ::unlinkat(folder.fd(), temporary.c_str(), 0);
+            failReplacing(error, target, ioError(error, target));
+        }
+        return;
+    }
+
+    // Elsewhere a named temporary file.
+    if (isWriteProtected(target))
+        throw ioError(EACCES, target);
+    std::string temporary;
+    Descriptor out(createTemporary(target, temporary));
+    if (out.get() < 0) {
+        const int error = errno;
+        failReplacing(error, target, ioError(error, target));
+    }
+    giveModeFor(out.get(), target);
+    if (!copyBytes(in.get(), out.get())) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw ioError(error, target);
+    }
+    moveOver(out, temporary, target);
+}
+
 } // namespace
 
-char separator() {
-    return '/';
-}
+char separator() { return '/'; }
 
 std::optional<std::string> executablePath() {
     // The link's target may be longer than PATH_MAX; a result that fills the
@@ -403,16 +542,13 @@ void createFolder(const std::string& path) {
     // through the folder just made, never through a link that may have taken
     // its name since.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat own {};
     Folder parent;
-    if (fd.get() >= 0 && ::fstat(fd.get(), &own) == 0 && examineFolder(parentOf(path), parent))
-        shareAsFolder(fd.get(), own, parent, S_IRWXG);
+    if (fd.get() >= 0 && examineFolder(parentOf(path), parent))
+        NewFiles(parent, S_IRWXG).give(fd.get());
 }
 
 std::vector<std::string> listFiles(const std::string& folder) {
-    std::string prefix = folder;
-    if (prefix.empty() || prefix.back() != '/')
-        prefix += '/';
+    const std::string prefix = withSeparator(folder);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         throw ioError(errno, prefix); // a missing folder is a folder of the path
@@ -423,9 +559,9 @@ std::vector<std::string> listFiles(const std::string& folder) {
             continue; // hidden, and the folder's own entries
         // The entry's type spares a look at the file, except for links and
         // file systems that do not tell it.
-        const bool file =
-            entry->d_type == DT_REG ||
-            ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && fileExists(prefix + name));
+        const bool file = entry->d_type == DT_REG ||
+                          ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
+                           fileExists(prefix + name));
         if (file)
             names.push_back(std::move(name));
     }
@@ -435,8 +571,7 @@ std::vector<std::string> listFiles(const std::string& folder) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) noexcept {
-    struct stat sa {
-    }, sb{};
+    struct stat sa {}, sb {};
     // b first: a copy asks this of a target that mostly does not exist yet,
     // and then a need not be examined at all.
     return ::stat(b.c_str(), &sb) == 0 && ::stat(a.c_str(), &sa) == 0 && sa.st_dev == sb.st_dev &&
@@ -483,69 +618,27 @@ void writeTextFile(const std::string& path, std::string_view bytes) {
 }
 
 void copyFile(const std::string& source, const std::string& target) {
-    Descriptor in(openRegularFile(source));
-    if (in.get() < 0)
-        throw ioError(errno, source);
+    TargetFolder folder(parentOf(target));
+    copyInto(source, folder, target, target.substr(target.find_last_of('/') + 1).c_str());
+}
 
-    // The copy is written to an unnamed file, which is named target when
-    // complete: directly when there is no file of that name yet (the common
-    // case, and the cheap one), through a temporary name otherwise.
-    Descriptor unnamed(openUnnamed(parentOf(target)));
-    if (unnamed.get() < 0 && errno != EOPNOTSUPP) {
-        const int error = errno;
-        failReplacing(error, target, ioError(error, target));
-    }
-    if (unnamed.get() >= 0) {
-        giveModeFor(unnamed.get(), target);
-        if (!copyBytes(in.get(), unnamed.get()))
-            throw ioError(errno, target);
-        if (nameUnnamed(unnamed.get(), target)) {
-            if (!unnamed.close()) {
-                const int error = errno;
-                ::unlink(target.c_str());
-                throw ioError(error, target);
-            }
-            return;
-        }
-        if (errno != EEXIST)
-            throw ioError(errno, target);
-        if (isWriteProtected(target))
-            throw ioError(EACCES, target);
-        giveModeFor(unnamed.get(), target); // of the file now there
-        // Locked before it has a name a cleanup can find, so that the cleanup
-        // never takes it for abandoned.
-        ::flock(unnamed.get(), LOCK_EX | LOCK_NB);
-        const std::string folder = folderWithSeparator(target);
-        std::string temporary;
-        bool named = false;
-        for (int attempt = 0; attempt < 100 && !named; ++attempt) {
-            temporary = folder + temporaryName();
-            named = nameUnnamed(unnamed.get(), temporary);
-            if (!named && errno != EEXIST)
-                throw ioError(errno, target);
-        }
-        if (!named)
-            throw ioError(EEXIST, target);
-        moveOver(unnamed, temporary, target);
-        return;
-    }
+struct FolderCopy::State {
+    std::string source; // the folders, with the separator
+    std::string target;
+    TargetFolder into;
+};
 
-    // Elsewhere a named temporary file.
-    if (isWriteProtected(target))
-        throw ioError(EACCES, target);
-    std::string temporary;
-    Descriptor out(createTemporary(target, temporary));
-    if (out.get() < 0) {
-        const int error = errno;
-        failReplacing(error, target, ioError(error, target));
-    }
-    giveModeFor(out.get(), target);
-    if (!copyBytes(in.get(), out.get())) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw ioError(error, target);
-    }
-    moveOver(out, temporary, target);
+FolderCopy::FolderCopy(const std::string& sourceFolder, const std::string& targetFolder)
+    : m_state(new State{withSeparator(sourceFolder), withSeparator(targetFolder),
+                        TargetFolder(targetFolder)}) {}
+
+FolderCopy::~FolderCopy() = default;
+
+void FolderCopy::copy(const std::string& name) {
+    const std::string source = m_state->source + name;
+    const std::string target = m_state->target + name;
+    if (!sameFile(source, target))
+        copyInto(source, m_state->into, target, name.c_str());
 }
 
 void removeAbandonedTemporaryFile(const std::string& path) noexcept {
@@ -554,8 +647,7 @@ void removeAbandonedTemporaryFile(const std::string& path) noexcept {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return;
-    struct stat own {
-    }, named{};
+    struct stat own {}, named {};
     // Still under this name (not moved over its target since it was opened).
     if (::fstat(fd.get(), &own) == 0 && S_ISREG(own.st_mode) &&
         ::lstat(path.c_str(), &named) == 0 && own.st_dev == named.st_dev &&
@@ -563,9 +655,7 @@ void removeAbandonedTemporaryFile(const std::string& path) noexcept {
         ::unlink(path.c_str());
 }
 
-void deleteFile(const std::string& path) noexcept {
-    ::unlink(path.c_str());
-}
+void deleteFile(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
 std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
                                                              const std::string& program) {
@@ -599,12 +689,8 @@ std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& 
     }
 }
 
-std::string dosboxText(std::string_view utf8) {
-    return std::string(utf8);
-}
-std::string batchText(std::string_view utf8) {
-    return std::string(utf8);
-}
+std::string dosboxText(std::string_view utf8) { return std::string(utf8); }
+std::string batchText(std::string_view utf8) { return std::string(utf8); }
 
 namespace native {
 
