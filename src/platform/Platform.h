@@ -71,15 +71,16 @@ void writeTextFile(const std::string& path, std::string_view bytes);
 // Copies the bytes of source to target, replacing target. The copy has fresh
 // dates and the mode or attributes writeTextFile gives, not the source's, and
 // is written whole or not at all, like writeTextFile. Only a regular file is
-// read, and opening it never waits (a FIFO, a device). Throws
-// ReplaceRefusedError as writeTextFile does, otherwise InOutError with the
-// text of the failed operation.
+// read, and opening it never waits (a FIFO, a device). A source that is its
+// own target (see sameFile) is left as it is. Throws ReplaceRefusedError as
+// writeTextFile does, otherwise InOutError with the text of the failed
+// operation.
 void copyFile(const std::string& source, const std::string& target);
 
 // Copies files of one folder into another under the same names, each as
-// copyFile does, for a copy of many files: the target folder is opened once
-// for all of them, and what it gives new files (see writeTextFile) is learned
-// once.
+// copyFile does, for a copy of many files: both folders are opened once for
+// all of them, and what the target folder gives new files (see
+// writeTextFile) is learned once.
 class FolderCopy {
 public:
     FolderCopy(const std::string& sourceFolder, const std::string& targetFolder);
@@ -88,8 +89,7 @@ public:
     FolderCopy& operator=(const FolderCopy&) = delete;
 
     // Copies the file name of the source folder over the one of the target
-    // folder, throwing what copyFile throws. A file that is its own target
-    // (see sameFile) is left as it is.
+    // folder as copyFile does, throwing what it throws.
     void copy(const std::string& name);
 
 private:

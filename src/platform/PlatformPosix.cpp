@@ -367,14 +367,15 @@ void moveOver(Descriptor& out, const std::string& temporary, const std::string& 
     out.close();
 }
 
-// Opens path for reading without waiting, for a regular file only: a FIFO, a
+// Opens the file name in the folder of folderFd (or the path name with
+// AT_FDCWD) for reading without waiting, a regular file only: a FIFO, a
 // device or a folder is never read (EISDIR for a folder, EINVAL, what the
-// system's own file copy says of the others). -1 with errno set otherwise.
-int openRegularFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// system's own file copy says of the others); st receives its status. -1
+// with errno set otherwise.
+int openRegularFile(int folderFd, const char* name, struct stat& st) {
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    struct stat st {};
     int error = 0;
     if (::fstat(fd, &st) != 0)
         error = errno;
@@ -424,15 +425,30 @@ std::string withSeparator(const std::string& folder) {
     return !folder.empty() && folder.back() == '/' ? folder : folder + '/';
 }
 
+// A file to copy: by its name in an open folder, or, with the folder
+// AT_FDCWD, by its path; path names it in messages.
+struct SourceFile {
+    int folder;
+    const char* name;
+    const std::string& path;
+};
+
 // Copies source to the file name in folder, target by its path, as copyFile
 // does.
-void copyInto(const std::string& source, TargetFolder& folder, const std::string& target,
-              const char* name) {
-    Descriptor in(openRegularFile(source));
+void copyInto(const SourceFile& source, TargetFolder& folder, const char* name,
+              const std::string& target) {
+    struct stat read {};
+    Descriptor in(openRegularFile(source.folder, source.name, read));
     if (in.get() < 0)
-        throw ioError(errno, source);
+        throw ioError(errno, source.path);
     if (folder.fd() < 0)
         throw ioError(folder.error(), target);
+    // A file that is its own target, by the file system's identity, is left
+    // as it is: what it would be replaced with.
+    struct stat there {};
+    if (::fstatat(folder.fd(), name, &there, 0) == 0 && there.st_dev == read.st_dev &&
+        there.st_ino == read.st_ino)
+        return;
 
     // The copy is written to an unnamed file, which is named target when
     // complete: directly when there is no file of that name yet (the common
@@ -579,7 +595,8 @@ bool sameFile(const std::string& a, const std::string& b) noexcept {
 }
 
 std::string readTextFile(const std::string& path) {
-    Descriptor fd(openRegularFile(path));
+    struct stat st {};
+    Descriptor fd(openRegularFile(AT_FDCWD, path.c_str(), st));
     if (fd.get() < 0)
         throw FileOpenError(path);
     std::string bytes;
@@ -619,26 +636,35 @@ void writeTextFile(const std::string& path, std::string_view bytes) {
 
 void copyFile(const std::string& source, const std::string& target) {
     TargetFolder folder(parentOf(target));
-    copyInto(source, folder, target, target.substr(target.find_last_of('/') + 1).c_str());
+    const std::string name = target.substr(target.find_last_of('/') + 1);
+    copyInto({AT_FDCWD, source.c_str(), source}, folder, name.c_str(), target);
 }
 
 struct FolderCopy::State {
+    State(const std::string& from, const std::string& to)
+        : source(withSeparator(from)), target(withSeparator(to)),
+          sourceFolder(::open(from.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+          sourceError(sourceFolder.get() < 0 ? errno : 0), into(to) {}
+
     std::string source; // the folders, with the separator
     std::string target;
+    Descriptor sourceFolder;
+    int sourceError; // of opening the source folder
     TargetFolder into;
 };
 
 FolderCopy::FolderCopy(const std::string& sourceFolder, const std::string& targetFolder)
-    : m_state(new State{withSeparator(sourceFolder), withSeparator(targetFolder),
-                        TargetFolder(targetFolder)}) {}
+    : m_state(new State(sourceFolder, targetFolder)) {}
 
 FolderCopy::~FolderCopy() = default;
 
 void FolderCopy::copy(const std::string& name) {
     const std::string source = m_state->source + name;
     const std::string target = m_state->target + name;
-    if (!sameFile(source, target))
-        copyInto(source, m_state->into, target, name.c_str());
+    if (m_state->sourceFolder.get() < 0)
+        throw ioError(m_state->sourceError, source);
+    copyInto({m_state->sourceFolder.get(), name.c_str(), source}, m_state->into, name.c_str(),
+             target);
 }
 
 void removeAbandonedTemporaryFile(const std::string& path) noexcept {
