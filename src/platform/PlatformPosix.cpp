@@ -6,6 +6,7 @@
 #include "platform/StartScriptRunner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -349,10 +350,21 @@ int openUnnamed(int folderFd) {
 }
 
 // Gives the unnamed file of fd the name name in the folder of folderFd; the
-// name must not exist yet.
+// name must not exist yet. Straight from the descriptor where the system
+// lets its opener do that, otherwise through its link in /proc.
 bool nameUnnamed(int fd, int folderFd, const char* name) {
+    static std::atomic<bool> onlyThroughProc{false};
+    if (!onlyThroughProc.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", folderFd, name, AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != ENOENT && errno != EPERM)
+            return false; // the name is taken, or the folder refuses it
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), folderFd, name, AT_SYMLINK_FOLLOW) == 0;
+    if (::linkat(AT_FDCWD, self.c_str(), folderFd, name, AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    onlyThroughProc.store(true, std::memory_order_relaxed);
+    return true;
 }
 
 // Moves the complete temporary file of out over target, then closes it: its

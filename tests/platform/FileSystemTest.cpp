@@ -33,8 +33,10 @@ constexpr auto notWritable =
 enum class Context { Plain, Unprivileged, NoDescriptorFree, OneDescriptorFree, SmallFileLimit };
 
 // How a copy is written: to an unnamed file where the file system has them,
-// or, where it has none, to a file with the temporary name.
-enum class Writing { Unnamed, NamedTemporary };
+// named straight from its descriptor or, where the system allows that to root
+// only (before Linux 6.10), through /proc; where the file system has none, to
+// a file with the temporary name.
+enum class Writing { Unnamed, UnnamedThroughProc, NamedTemporary };
 
 bool prepare(Context context) {
     switch (context) {
@@ -62,13 +64,25 @@ std::string runIn(Context context, const std::function<std::string()>& body,
             return "(context not prepared)";
         if (writing == Writing::NamedTemporary && !test::refuseUnnamedFiles())
             return "(unnamed files not refused)";
+        if (writing == Writing::UnnamedThroughProc && !test::refuseNamingFromDescriptors())
+            return "(naming from descriptors not refused)";
         return body();
     });
 }
 
 std::string writingName(Writing writing) {
-    return writing == Writing::Unnamed ? "" : "_NamedTemporary";
+    switch (writing) {
+    case Writing::Unnamed:
+        break;
+    case Writing::UnnamedThroughProc:
+        return "ThroughProc";
+    case Writing::NamedTemporary:
+        return "NamedTemporary";
+    }
+    return "Unnamed";
 }
+const auto everyWriting =
+    ::testing::Values(Writing::Unnamed, Writing::UnnamedThroughProc, Writing::NamedTemporary);
 
 // The temporary files left anywhere below folder.
 std::vector<std::string> leftovers(const fs::path& folder) {
@@ -460,10 +474,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyFileFailure,
                                                CopyFailure{"TargetTooLarge", gameCopy,
                                                            Context::SmallFileLimit, "I/O error 27",
                                                            EFBIG}),
-                             ::testing::Values(Writing::Unnamed, Writing::NamedTemporary)),
+                             everyWriting),
                          [](const auto& info) {
+                             const Writing writing = std::get<1>(info.param);
                              return std::get<0>(info.param).name +
-                                    writingName(std::get<1>(info.param));
+                                    (writing == Writing::Unnamed ? "" : "_" + writingName(writing));
                          });
 
 class CopyFile : public ::testing::TestWithParam<Writing> {};
@@ -502,12 +517,8 @@ TEST_P(CopyFile, GivesAWholeFreshCopyAndReplacesAnOldOne) {
     EXPECT_EQ(leftovers(tmp.path()), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, CopyFile,
-                         ::testing::Values(Writing::Unnamed, Writing::NamedTemporary),
-                         [](const auto& info) {
-                             return info.param == Writing::Unnamed ? std::string("Unnamed")
-                                                                   : std::string("NamedTemporary");
-                         });
+INSTANTIATE_TEST_SUITE_P(Ways, CopyFile, everyWriting,
+                         [](const auto& info) { return writingName(info.param); });
 
 } // namespace
 } // namespace kx
