@@ -4,6 +4,10 @@
 # what was measured, its goal and whether the goal is met. The whole output of
 # each benchmark is kept in build/bench/results/. See bench/README.md.
 #
+#   tools/bench.sh                 every benchmark
+#   tools/bench.sh copy [play ...] only those named (copy, play, startup, idle),
+#                                  with only their targets built and their rows
+#
 # The window benchmarks run on a virtual display of their own (Xvfb).
 #
 # Environment:
@@ -14,12 +18,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+all=(copy play startup idle)
+chosen=("$@")
+((${#chosen[@]})) || chosen=("${all[@]}")
+for name in "${chosen[@]}"; do
+    case " ${all[*]} " in
+        *" $name "*) ;;
+        *) echo "usage: $0 [copy|play|startup|idle]..." >&2; exit 2 ;;
+    esac
+done
+chosen() { case " ${chosen[*]} " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
+
 tools/install-deps.sh
 
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DKX_BUILD_UI=ON -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target kx_bench_copy kx_bench_play kx_bench_startup kx_bench_idle
+cmake --build "$build" -j2 --target "${chosen[@]/#/kx_bench_}"
 
 results=$build/results
 mkdir -p "$results"
@@ -37,15 +52,23 @@ run() {
     "$@" | tee "$results/$name.txt"
 }
 
-run copy "$build/bench/kx_bench_copy" "${dir_args[@]}"
-run play "$build/bench/kx_bench_play" "${dir_args[@]}"
-memory_dir=
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-    memory_dir=/dev/shm
-    run play-in-memory "$build/bench/kx_bench_play" --dir "$memory_dir" --rounds 2001
+if chosen copy; then
+    run copy "$build/bench/kx_bench_copy" "${dir_args[@]}"
 fi
-run startup "${on_display[@]}" "$build/bench/kx_bench_startup"
-run idle "${on_display[@]}" "$build/bench/kx_bench_idle"
+memory_dir=
+if chosen play; then
+    run play "$build/bench/kx_bench_play" "${dir_args[@]}"
+    if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+        memory_dir=/dev/shm
+        run play-in-memory "$build/bench/kx_bench_play" --dir "$memory_dir" --rounds 2001
+    fi
+fi
+if chosen startup; then
+    run startup "${on_display[@]}" "$build/bench/kx_bench_startup"
+fi
+if chosen idle; then
+    run idle "${on_display[@]}" "$build/bench/kx_bench_idle"
+fi
 
 # --- the table ----------------------------------------------------------------
 
@@ -54,12 +77,6 @@ result() {
     awk -v name="$2" -v key="$3" \
         '$1 == "RESULT" && $2 == name { for (i = 3; i < NF; i += 2) if ($i == key) print $(i + 1) }' \
         "$results/$1.txt"
-}
-# The copy benchmark's ratios, set by set: copy_ratio SET(1|2) wall|processor
-copy_ratio() {
-    awk -v set="$1" -v key="$2" -F'[ ,]+' '
-        /^engine\/cp:/ && ++n == set { for (i = 1; i < NF; ++i) if ($i == key) print $(i + 1) }' \
-        "$results/copy.txt"
 }
 met() { # met VALUE LIMIT
     awk -v v="$1" -v limit="$2" 'BEGIN { print (v != "" && v + 0 <= limit + 0) ? "yes" : "no" }'
@@ -71,33 +88,47 @@ ratio_row() { # ratio_row FIGURE VALUE LIMIT
     row "$1" "$(printf '%.3fx' "$2")" "at most $3x" "$(met "$2" "$3")"
 }
 
-ratio_row "copy, 200 files of 64 MiB in all: engine/cp, wall-clock" "$(copy_ratio 1 wall-clock)" 1.10
-ratio_row "copy, 200 files of 64 MiB in all: engine/cp, processor" "$(copy_ratio 1 processor)" 1.10
-ratio_row "copy, 5,000 files of 4 KiB: engine/cp, wall-clock" "$(copy_ratio 2 wall-clock)" 1.10
-ratio_row "copy, 5,000 files of 4 KiB: engine/cp, processor" "$(copy_ratio 2 processor)" 1.10
-ratio_row "play, game 1, 300-line config: command/bound, wall-clock" "$(result play play wall)" 1.50
-ratio_row "play, game 1, 300-line config: command/bound, processor" "$(result play play processor)" 1.50
-if [ -n "$memory_dir" ]; then
-    row "play in memory ($memory_dir, fsync free): command/bound, wall-clock" \
-        "$(printf '%.3fx' "$(result play-in-memory play wall)")" "none (reference)" "-"
+if chosen copy; then
+    for set in large small; do
+        case $set in
+            large) title="copy, 200 files of 64 MiB in all" ;;
+            small) title="copy, 5,000 files of 4 KiB" ;;
+        esac
+        ratio_row "$title: engine/cp, wall-clock" "$(result copy "copy-$set" wall)" 1.10
+        ratio_row "$title: engine/cp, processor" "$(result copy "copy-$set" processor)" 1.10
+        row "$title: system calls per file, engine/cp" \
+            "$(result copy "copy-$set-calls" engine) / $(result copy "copy-$set-calls" cp)" \
+            "none (reference)" "-"
+    done
 fi
-idle=$(result idle idle added)
-row "idle: CPU added over a bare window, share of one core" \
-    "$(printf '%.4f%%' "$idle") (clock $(printf '%.4f%%' "$(result idle idle clock)"))" \
-    "at most 0.1%" "$(met "$idle" 0.1)"
-ratio_row "start-up to first poll: launcher/bare window, wall-clock" "$(result startup startup wall)" 1.30
-ratio_row "start-up to first poll: launcher/bare window, processor" "$(result startup startup processor)" 1.30
-ratio_row "peak memory (VmHWM): launcher/bare window" "$(result startup startup memory)" 1.20
-for key in wall processor memory; do
-    case $key in
-        wall) figure="start-up, wall-clock" ;;
-        processor) figure="start-up, processor" ;;
-        memory) figure="peak memory" ;;
-    esac
-    row "$figure: launcher/window with a label and a button" \
-        "$(printf '%.3fx' "$(result startup startup-text "$key")")" "none (reference)" "-"
-done
-
+if chosen play; then
+    ratio_row "play, game 1, 300-line config: command/bound, wall-clock" "$(result play play wall)" 1.50
+    ratio_row "play, game 1, 300-line config: command/bound, processor" "$(result play play processor)" 1.50
+    if [ -n "$memory_dir" ]; then
+        row "play in memory ($memory_dir, fsync free): command/bound, wall-clock" \
+            "$(printf '%.3fx' "$(result play-in-memory play wall)")" "none (reference)" "-"
+    fi
+fi
+if chosen idle; then
+    idle=$(result idle idle added)
+    row "idle: CPU added over a bare window, share of one core" \
+        "$(printf '%.4f%%' "$idle") (clock $(printf '%.4f%%' "$(result idle idle clock)"))" \
+        "at most 0.1%" "$(met "$idle" 0.1)"
+fi
+if chosen startup; then
+    ratio_row "start-up to first poll: launcher/bare window, wall-clock" "$(result startup startup wall)" 1.30
+    ratio_row "start-up to first poll: launcher/bare window, processor" "$(result startup startup processor)" 1.30
+    ratio_row "peak memory (VmHWM): launcher/bare window" "$(result startup startup memory)" 1.20
+    for key in wall processor memory; do
+        case $key in
+            wall) figure="start-up, wall-clock" ;;
+            processor) figure="start-up, processor" ;;
+            memory) figure="peak memory" ;;
+        esac
+        row "$figure: launcher/window with a label and a button" \
+            "$(printf '%.3fx' "$(result startup startup-text "$key")")" "none (reference)" "-"
+    done
+fi
 echo
 echo "=== Benchmarks (full output in $results/)"
 {

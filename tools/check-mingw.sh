@@ -35,7 +35,7 @@ step() {
     echo "check-mingw: step '$name' failed (exit $status)" >&2
     exit "$status"
   fi
-  echo "check-mingw: $name: $((SECONDS - from)) s"
+  echo "check-mingw: $name: $((SECONDS - from)) s" >&2
 }
 
 step "Qt for Windows" 4800 tools/build-qt-mingw.sh >"${TMPDIR:-/tmp}/kx-qt-mingw.txt"

@@ -34,15 +34,11 @@ std::vector<std::string> listSourceFiles(const std::string& sourceFolder) {
 void copyGame(const std::string& sourceFolder, const std::vector<std::string>& files,
               const Layout& layout, int n, const std::function<void(int percent)>& progress) {
     const int count = static_cast<int>(files.size());
+    platform::FolderCopy copy(sourceFolder, layout.gameFolder(n));
     for (int i = 0; i < count; ++i) {
         if (progress)
             progress(progressPercent(i, count));
-        const std::string& name = files[static_cast<std::size_t>(i)];
-        const std::string source = sourceFolder + name;
-        const std::string target = layout.inGameFolder(n, name);
-        if (platform::sameFile(source, target))
-            continue;
-        platform::copyFile(source, target);
+        copy.copy(files[static_cast<std::size_t>(i)]); // a file that is its own target stays
     }
 }
 

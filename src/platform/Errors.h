@@ -36,6 +36,16 @@ public:
     explicit FileCreateError(const std::string& path) : Error("Cannot create file " + path) {}
 };
 
+// A file that its writer may write cannot be replaced, because its folder does
+// not allow it: a folder closed to new files, or one with the sticky bit where
+// the file is another user's. The launcher's own text, naming the folder and
+// the file: "Папка "<folder>" не позволяет заменить файл "<name>"".
+class ReplaceRefusedError : public Error {
+public:
+    ReplaceRefusedError(const std::string& folder, const std::string& name)
+        : Error("Папка \"" + folder + "\" не позволяет заменить файл \"" + name + "\"") {}
+};
+
 // A write to a text file stopped short.
 class StreamWriteError : public Error {
 public:

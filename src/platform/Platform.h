@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,9 @@ bool fileExists(const std::string& path) noexcept;
 // True when a folder, not a file, exists at path. Never throws.
 bool folderExists(const std::string& path) noexcept;
 
-// Creates one folder whose parent exists, shared as its parent is (a parent its
-// group may write in: the group may write in the new one). Throws InOutError.
+// Creates one folder whose parent exists, given and shared as a new file is
+// by writeTextFile (a parent its group may write in: the group may write in
+// the new one). Throws InOutError.
 void createFolder(const std::string& path);
 
 // Names, without their path, of the files directly in folder that are neither
@@ -57,18 +59,48 @@ std::string readTextFile(const std::string& path);
 // by its writer until it is moved), which is moved over the target only when
 // complete; on failure the target stays as it was and no temporary file is
 // left. The new file keeps the mode (POSIX) or the attributes (Windows) of the
-// file it replaces; a new file where none was is shared as its folder is (a
-// folder its group may write in: the group may read and write the file).
-// Throws FileCreateError (cannot create or replace) or StreamWriteError (a
+// file it replaces, and on POSIX its access control list and its owner and
+// group as far as the writer may give them. A new file where none was takes
+// the owner and group its folder gives (root writing in a user's folder makes
+// it that user's) and is shared as its folder is (a folder its group may
+// write in: the file is that group's when the writer belongs to it, and the
+// group may read and write it unless the folder's access control list for
+// new files decides their access). A file that may be written is never
+// written in place: where its folder does not allow replacing it (a folder
+// closed to new files, or with the sticky bit where the file is another
+// user's) nothing changes and ReplaceRefusedError names the folder. Otherwise
+// throws FileCreateError (cannot create or replace) or StreamWriteError (a
 // write stopped short).
 void writeTextFile(const std::string& path, std::string_view bytes);
 
 // Copies the bytes of source to target, replacing target. The copy has fresh
 // dates and the mode or attributes writeTextFile gives, not the source's, and
 // is written whole or not at all, like writeTextFile. Only a regular file is
-// read, and opening it never waits (a FIFO, a device). Throws InOutError with
-// the text of the failed operation.
+// read, and opening it never waits (a FIFO, a device). A source that is its
+// own target (see sameFile) is left as it is. Throws ReplaceRefusedError as
+// writeTextFile does, otherwise InOutError with the text of the failed
+// operation.
 void copyFile(const std::string& source, const std::string& target);
+
+// Copies files of one folder into another under the same names, each as
+// copyFile does, for a copy of many files: both folders are opened once for
+// all of them, and what the target folder gives new files (see
+// writeTextFile) is learned once.
+class FolderCopy {
+public:
+    FolderCopy(const std::string& sourceFolder, const std::string& targetFolder);
+    ~FolderCopy();
+    FolderCopy(const FolderCopy&) = delete;
+    FolderCopy& operator=(const FolderCopy&) = delete;
+
+    // Copies the file name of the source folder over the one of the target
+    // folder as copyFile does, throwing what it throws.
+    void copy(const std::string& name);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // Suffix of the temporary files that writeTextFile and copyFile use.
 inline constexpr std::string_view temporarySuffix = ".kxtmp";

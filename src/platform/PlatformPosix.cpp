@@ -6,6 +6,7 @@
 #include "platform/StartScriptRunner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace kx::platform {
@@ -108,6 +110,23 @@ bool isWriteProtected(const std::string& path) {
     return ::access(path.c_str(), W_OK) != 0 && errno != ENOENT;
 }
 
+// Whether error, of a failed creation of a file in the folder of path or of a
+// move over path, is the folder refusing to have path replaced although its
+// writer may write it: a folder closed to new files (or immutable), or one
+// with the sticky bit where path is another user's.
+bool folderRefusesReplacing(int error, const std::string& path) {
+    return (error == EACCES || error == EPERM) && fileExists(path) && !isWriteProtected(path);
+}
+
+// Throws the error of a failed creation or replacing of the file at path:
+// the folder's refusal where that is what error says, otherwise.
+template <class Otherwise>
+[[noreturn]] void failReplacing(int error, const std::string& path, const Otherwise& otherwise) {
+    if (folderRefusesReplacing(error, path))
+        throw ReplaceRefusedError(parentOf(path), path.substr(path.find_last_of('/') + 1));
+    throw otherwise;
+}
+
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
@@ -160,53 +179,187 @@ int createTemporary(const std::string& target, std::string& temporary) {
     return -1;
 }
 
-// Gives the new file of fd the mode of the file at target it is to replace,
-// and that file's group where the writer may give it; a new file where none
-// is to be replaced takes the mode the writer's umask gives it, shared with
-// the folder's group when that group may write in the folder. Failures leave
-// the file as it was made.
-void giveModeFor(int fd, const std::string& target) {
+// The extended attributes in which the system keeps a file's access control
+// list beyond its mode, and a folder's list for the files made in it.
+constexpr const char* accessList = "system.posix_acl_access";
+constexpr const char* listForNewFiles = "system.posix_acl_default";
+
+// The access control list of the file at path as the system keeps it; empty
+// when the file has none beyond its mode, or it cannot be read.
+std::string accessListOf(const std::string& path) {
+    std::string list(256, '\0');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t n = ::lgetxattr(path.c_str(), accessList, list.data(), list.size());
+        if (n >= 0) {
+            list.resize(static_cast<std::size_t>(n));
+            return list;
+        }
+        const ssize_t size =
+            errno == ERANGE ? ::lgetxattr(path.c_str(), accessList, nullptr, 0) : -1;
+        if (size <= 0)
+            break;
+        list.resize(static_cast<std::size_t>(size));
+    }
+    return {};
+}
+
+// What a folder gives the files and folders made in it.
+struct Folder {
+    struct stat st {};
+    // It has an access control list for new files, which then decides their
+    // access instead of the umask.
+    bool listForNewFiles = false;
+};
+
+bool examineFolder(const std::string& path, Folder& folder) {
+    if (::stat(path.c_str(), &folder.st) != 0)
+        return false;
+    folder.listForNewFiles = ::getxattr(path.c_str(), listForNewFiles, nullptr, 0) > 0;
+    return true;
+}
+
+// What a writer gives the files or folders it makes in a folder, learned
+// from the folder once for any number of them. A writer who may give files
+// away (root) gives them to the folder's owner and group, as if that owner
+// had made them. In a folder its group may write in, a member of that group
+// gives them the folder's group, as the set-group-id bit would, and the group
+// gets groupAccess to them, unless the folder's list for new files has given
+// their access already (the group's bits would widen that list's mask).
+class NewFiles {
+public:
+    NewFiles() = default; // gives nothing
+    NewFiles(const Folder& folder, mode_t groupAccess)
+        : m_owner(folder.st.st_uid), m_group(folder.st.st_gid), m_groupAccess(groupAccess) {
+        const bool groupWrites = (folder.st.st_mode & S_IWGRP) != 0;
+        // The group the system gives what the writer makes there.
+        const gid_t made = (folder.st.st_mode & S_ISGID) != 0 ? folder.st.st_gid : ::getegid();
+        m_giveOwner = m_owner != ::geteuid();
+        m_giveGroup = groupWrites && made != m_group;
+        m_share = groupWrites && !folder.listForNewFiles;
+    }
+
+    // Gives the file or folder of fd, just made in the folder, what the folder
+    // gives. Failures leave it as it was made; a change the writer may not make
+    // is not tried again.
+    void give(int fd) {
+        bool given = false;
+        if (m_giveOwner) {
+            given = ::fchown(fd, m_owner, m_group) == 0;
+            m_giveOwner = given;
+        }
+        if (!given && m_giveGroup && ::fchown(fd, static_cast<uid_t>(-1), m_group) != 0)
+            m_giveGroup = false; // not a member
+        if (!m_share)
+            return;
+        if (m_sharedMode == 0) { // the umask's mode, learned from the first one
+            struct stat own {};
+            if (::fstat(fd, &own) != 0)
+                return;
+            m_sharedMode = (own.st_mode & 07777) | m_groupAccess;
+        }
+        ::fchmod(fd, m_sharedMode);
+    }
+
+private:
+    uid_t m_owner = 0;
+    gid_t m_group = 0;
+    mode_t m_groupAccess = 0;
+    bool m_giveOwner = false;
+    bool m_giveGroup = false;
+    bool m_share = false;
+    mode_t m_sharedMode = 0;
+};
+
+// Gives the new file of fd what the file at path it is to replace, old, has:
+// its owner and group where the writer may give them (root may give both, a
+// user the group when it is one of the user's), and its access: its access
+// control list when it has one, otherwise its mode. Failures leave the file
+// as it was made.
+void keepAccessOf(int fd, const struct stat& old, const std::string& path) {
     struct stat own {};
     if (::fstat(fd, &own) != 0)
         return;
-    struct stat old {};
-    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        // In a folder with the set-group-id bit the new file has the folder's
-        // group already, as the old one had.
-        if (old.st_gid != own.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-            // Not a group of the writer's: the file keeps the one it was made with.
-        }
+    // In a folder with the set-group-id bit the new file has the folder's
+    // group already, as the old one had.
+    if (old.st_uid == own.st_uid || ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        if (old.st_gid != own.st_gid)
+            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    // The list sets the mode's bits too, the group's from its mask; the mode
+    // alone would give the group the mask's access.
+    const std::string list = accessListOf(path);
+    if (list.empty() || ::fsetxattr(fd, accessList, list.data(), list.size(), 0) != 0)
         ::fchmod(fd, old.st_mode & 0777);
-        return;
-    }
-    struct stat folder {};
-    const std::string parent = parentOf(target);
-    if (::stat(parent.c_str(), &folder) == 0 && (folder.st_mode & S_IWGRP) != 0)
-        ::fchmod(fd, (own.st_mode & 0777) | S_IRGRP | S_IWGRP);
 }
 
-// A new file in folder that has no name until nameUnnamed gives it one, so
-// that a copy cut short, even by a crash, leaves nothing behind. -1 with errno
-// EOPNOTSUPP where the system or the file system has no such files.
-int openUnnamed(const std::string& folder) {
+// Gives the new file of fd, to be moved over target, what the file it
+// replaces has (keepAccessOf), or what its folder gives a new file where
+// none is to be replaced (NewFiles).
+void giveModeFor(int fd, const std::string& target) {
+    struct stat old {};
+    Folder folder;
+    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        keepAccessOf(fd, old, target);
+    else if (examineFolder(parentOf(target), folder))
+        NewFiles(folder, S_IRGRP | S_IWGRP).give(fd);
+}
+
+// A folder that copies are written into, opened once for any number of
+// files: they are made in it by name, and given what it gives new files.
+class TargetFolder {
+public:
+    explicit TargetFolder(const std::string& path)
+        : m_fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+          m_error(m_fd.get() < 0 ? errno : 0) {
+        Folder folder;
+        if (m_fd.get() >= 0 && examineFolder(path, folder))
+            m_newFiles = NewFiles(folder, S_IRGRP | S_IWGRP);
+    }
+    // The folder's descriptor; -1 when it could not be opened, error() saying why.
+    int fd() const { return m_fd.get(); }
+    int error() const { return m_error; }
+    NewFiles& newFiles() { return m_newFiles; }
+
+private:
+    Descriptor m_fd;
+    int m_error;
+    NewFiles m_newFiles;
+};
+
+// A new file in the folder of folderFd that has no name until nameUnnamed
+// gives it one, so that a copy cut short, even by a crash, leaves nothing
+// behind. -1 with errno EOPNOTSUPP where the system or the file system has
+// no such files.
+int openUnnamed(int folderFd) {
 #ifdef O_TMPFILE
     static const bool nameable = ::access("/proc/self/fd", X_OK) == 0;
     if (nameable) {
-        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        const int fd = ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
             return fd;
     }
 #else
-    (void)folder;
+    (void)folderFd;
 #endif
     errno = EOPNOTSUPP;
     return -1;
 }
 
-// Gives the unnamed file of fd the name path, which must not exist yet.
-bool nameUnnamed(int fd, const std::string& path) {
+// Gives the unnamed file of fd the name name in the folder of folderFd; the
+// name must not exist yet. Straight from the descriptor where the system
+// lets its opener do that, otherwise through its link in /proc.
+bool nameUnnamed(int fd, int folderFd, const char* name) {
+    static std::atomic<bool> onlyThroughProc{false};
+    if (!onlyThroughProc.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", folderFd, name, AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != ENOENT && errno != EPERM)
+            return false; // the name is taken, or the folder refuses it
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (::linkat(AT_FDCWD, self.c_str(), folderFd, name, AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    onlyThroughProc.store(true, std::memory_order_relaxed);
+    return true;
 }
 
 // Moves the complete temporary file of out over target, then closes it: its
@@ -216,20 +369,20 @@ void moveOver(Descriptor& out, const std::string& temporary, const std::string& 
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        throw ioError(error, target);
+        failReplacing(error, target, ioError(error, target));
     }
     out.close();
 }
 
-// Opens path for reading without waiting, for a regular file only: a FIFO, a
+// Opens the file name in the folder of folderFd (or the path name with
+// AT_FDCWD) for reading without waiting, a regular file only: a FIFO, a
 // device or a folder is never read (EISDIR for a folder, EINVAL, what the
-// system's own file copy says of the others). -1 with errno set otherwise.
-// size, when given, receives the file's size.
-int openRegularFile(const std::string& path, std::uint64_t* size = nullptr) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// system's own file copy says of the others); st receives its status. -1
+// with errno set otherwise.
+int openRegularFile(int folderFd, const char* name, struct stat& st) {
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    struct stat st {};
     int error = 0;
     if (::fstat(fd, &st) != 0)
         error = errno;
@@ -242,8 +395,6 @@ int openRegularFile(const std::string& path, std::uint64_t* size = nullptr) {
         errno = error;
         return -1;
     }
-    if (size)
-        *size = static_cast<std::uint64_t>(st.st_size);
     return fd;
 }
 
@@ -274,6 +425,103 @@ bool copyBytes(int in, int out) {
         if (!writeAll(out, buffer.get(), static_cast<std::size_t>(n)))
             return false;
     }
+}
+
+// The folder with its closing separator.
+std::string withSeparator(const std::string& folder) {
+    return !folder.empty() && folder.back() == '/' ? folder : folder + '/';
+}
+
+// A file to copy: by its name in an open folder, or, with the folder
+// AT_FDCWD, by its path; path names it in messages.
+struct SourceFile {
+    int folder;
+    const char* name;
+    const std::string& path;
+};
+
+// Copies source to the file name in folder, target by its path, as copyFile
+// does.
+void copyInto(const SourceFile& source, TargetFolder& folder, const char* name,
+              const std::string& target) {
+    struct stat read {};
+    Descriptor in(openRegularFile(source.folder, source.name, read));
+    if (in.get() < 0)
+        throw ioError(errno, source.path);
+    if (folder.fd() < 0)
+        throw ioError(folder.error(), target);
+    // A file that is its own target, by the file system's identity, is left
+    // as it is: what it would be replaced with.
+    struct stat there {};
+    if (::fstatat(folder.fd(), name, &there, 0) == 0 && there.st_dev == read.st_dev &&
+        there.st_ino == read.st_ino)
+        return;
+
+    // The copy is written to an unnamed file, which is named target when
+    // complete: directly when there is no file of that name yet (the common
+    // case, and the cheap one), through a temporary name otherwise.
+    Descriptor unnamed(openUnnamed(folder.fd()));
+    if (unnamed.get() < 0 && errno != EOPNOTSUPP) {
+        const int error = errno;
+        failReplacing(error, target, ioError(error, target));
+    }
+    if (unnamed.get() >= 0) {
+        folder.newFiles().give(unnamed.get());
+        if (!copyBytes(in.get(), unnamed.get()))
+            throw ioError(errno, target);
+        if (nameUnnamed(unnamed.get(), folder.fd(), name)) {
+            if (!unnamed.close()) {
+                const int error = errno;
+                ::unlinkat(folder.fd(), name, 0);
+                throw ioError(error, target);
+            }
+            return;
+        }
+        if (errno != EEXIST)
+            throw ioError(errno, target);
+        if (isWriteProtected(target))
+            throw ioError(EACCES, target);
+        struct stat old {};
+        if (::fstatat(folder.fd(), name, &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+            keepAccessOf(unnamed.get(), old, target);
+        // Locked before it has a name a cleanup can find, so that the cleanup
+        // never takes it for abandoned.
+        ::flock(unnamed.get(), LOCK_EX | LOCK_NB);
+        std::string temporary;
+        bool named = false;
+        for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+            temporary = temporaryName();
+            named = nameUnnamed(unnamed.get(), folder.fd(), temporary.c_str());
+            if (!named && errno != EEXIST)
+                throw ioError(errno, target);
+        }
+        if (!named)
+            throw ioError(EEXIST, target);
+        // Moved while still open, so that its lock holds until it has its new name.
+        if (::renameat(folder.fd(), temporary.c_str(), folder.fd(), name) != 0) {
+            const int error = errno;
+            ::unlinkat(folder.fd(), temporary.c_str(), 0);
+            failReplacing(error, target, ioError(error, target));
+        }
+        return;
+    }
+
+    // Elsewhere a named temporary file.
+    if (isWriteProtected(target))
+        throw ioError(EACCES, target);
+    std::string temporary;
+    Descriptor out(createTemporary(target, temporary));
+    if (out.get() < 0) {
+        const int error = errno;
+        failReplacing(error, target, ioError(error, target));
+    }
+    giveModeFor(out.get(), target);
+    if (!copyBytes(in.get(), out.get())) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw ioError(error, target);
+    }
+    moveOver(out, temporary, target);
 }
 
 } // namespace
@@ -311,19 +559,19 @@ bool folderExists(const std::string& path) noexcept {
 void createFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0)
         throw ioError(errno, path);
-    // Shared as its parent is: a parent its group may write in makes the new
-    // folder writable for that group too (its set-group-id bit, when the
-    // parent has one, comes with it).
-    struct stat parent {}, own {};
-    if (::stat(parentOf(path).c_str(), &parent) == 0 && (parent.st_mode & S_IWGRP) != 0 &&
-        ::stat(path.c_str(), &own) == 0)
-        ::chmod(path.c_str(), (own.st_mode & 07777) | S_IRWXG);
+    // Given and shared by its parent as a new file is: a parent its group may
+    // write in makes the new folder that group's and writable for it (the
+    // parent's set-group-id bit, when it has one, comes with it). Changed
+    // through the folder just made, never through a link that may have taken
+    // its name since.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Folder parent;
+    if (fd.get() >= 0 && examineFolder(parentOf(path), parent))
+        NewFiles(parent, S_IRWXG).give(fd.get());
 }
 
 std::vector<std::string> listFiles(const std::string& folder) {
-    std::string prefix = folder;
-    if (prefix.empty() || prefix.back() != '/')
-        prefix += '/';
+    const std::string prefix = withSeparator(folder);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         throw ioError(errno, prefix); // a missing folder is a folder of the path
@@ -354,14 +602,14 @@ bool sameFile(const std::string& a, const std::string& b) noexcept {
 }
 
 std::string readTextFile(const std::string& path) {
-    std::uint64_t size = 0;
-    Descriptor fd(openRegularFile(path, &size));
+    struct stat st {};
+    Descriptor fd(openRegularFile(AT_FDCWD, path.c_str(), st));
     if (fd.get() < 0)
         throw FileOpenError(path);
-    if (size > largestTextFile)
+    if (static_cast<std::uint64_t>(st.st_size) > largestTextFile)
         throw FileTooLargeError(path, largestTextFile);
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(size));
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -383,7 +631,7 @@ void writeTextFile(const std::string& path, std::string_view bytes) {
     std::string temporary;
     Descriptor fd(createTemporary(path, temporary));
     if (fd.get() < 0)
-        throw FileCreateError(path);
+        failReplacing(errno, path, FileCreateError(path));
     giveModeFor(fd.get(), path);
     if (!writeAll(fd.get(), bytes.data(), bytes.size()) || ::fsync(fd.get()) != 0) {
         ::unlink(temporary.c_str());
@@ -391,71 +639,44 @@ void writeTextFile(const std::string& path, std::string_view bytes) {
     }
     // Moved while still open, so that its lock holds until it has its new name.
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
         ::unlink(temporary.c_str());
-        throw FileCreateError(path);
+        failReplacing(error, path, FileCreateError(path));
     }
     fd.close(); // the bytes are on the disk already (fsync)
 }
 
 void copyFile(const std::string& source, const std::string& target) {
-    Descriptor in(openRegularFile(source));
-    if (in.get() < 0)
-        throw ioError(errno, source);
+    TargetFolder folder(parentOf(target));
+    const std::string name = target.substr(target.find_last_of('/') + 1);
+    copyInto({AT_FDCWD, source.c_str(), source}, folder, name.c_str(), target);
+}
 
-    // The copy is written to an unnamed file, which is named target when
-    // complete: directly when there is no file of that name yet (the common
-    // case, and the cheap one), through a temporary name otherwise.
-    Descriptor unnamed(openUnnamed(parentOf(target)));
-    if (unnamed.get() >= 0) {
-        // Locked before it has any name: a cleanup never takes it for abandoned.
-        ::flock(unnamed.get(), LOCK_EX | LOCK_NB);
-        giveModeFor(unnamed.get(), target);
-        if (!copyBytes(in.get(), unnamed.get()))
-            throw ioError(errno, target);
-        if (nameUnnamed(unnamed.get(), target)) {
-            if (!unnamed.close()) {
-                const int error = errno;
-                ::unlink(target.c_str());
-                throw ioError(error, target);
-            }
-            return;
-        }
-        if (errno != EEXIST)
-            throw ioError(errno, target);
-        if (isWriteProtected(target))
-            throw ioError(EACCES, target);
-        giveModeFor(unnamed.get(), target); // of the file now there
-        const std::string folder = folderWithSeparator(target);
-        std::string temporary;
-        bool named = false;
-        for (int attempt = 0; attempt < 100 && !named; ++attempt) {
-            temporary = folder + temporaryName();
-            named = nameUnnamed(unnamed.get(), temporary);
-            if (!named && errno != EEXIST)
-                throw ioError(errno, target);
-        }
-        if (!named)
-            throw ioError(EEXIST, target);
-        moveOver(unnamed, temporary, target);
-        return;
-    }
-    if (errno != EOPNOTSUPP)
-        throw ioError(errno, target);
+struct FolderCopy::State {
+    State(const std::string& from, const std::string& to)
+        : source(withSeparator(from)), target(withSeparator(to)),
+          sourceFolder(::open(from.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+          sourceError(sourceFolder.get() < 0 ? errno : 0), into(to) {}
 
-    // Elsewhere a named temporary file.
-    if (isWriteProtected(target))
-        throw ioError(EACCES, target);
-    std::string temporary;
-    Descriptor out(createTemporary(target, temporary));
-    if (out.get() < 0)
-        throw ioError(errno, target);
-    giveModeFor(out.get(), target);
-    if (!copyBytes(in.get(), out.get())) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw ioError(error, target);
-    }
-    moveOver(out, temporary, target);
+    std::string source; // the folders, with the separator
+    std::string target;
+    Descriptor sourceFolder;
+    int sourceError; // of opening the source folder
+    TargetFolder into;
+};
+
+FolderCopy::FolderCopy(const std::string& sourceFolder, const std::string& targetFolder)
+    : m_state(new State(sourceFolder, targetFolder)) {}
+
+FolderCopy::~FolderCopy() = default;
+
+void FolderCopy::copy(const std::string& name) {
+    const std::string source = m_state->source + name;
+    const std::string target = m_state->target + name;
+    if (m_state->sourceFolder.get() < 0)
+        throw ioError(m_state->sourceError, source);
+    copyInto({m_state->sourceFolder.get(), name.c_str(), source}, m_state->into, name.c_str(),
+             target);
 }
 
 void removeAbandonedTemporaryFile(const std::string& path) noexcept {

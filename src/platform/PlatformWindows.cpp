@@ -371,6 +371,28 @@ void copyFile(const std::string& source, const std::string& target) {
     }
 }
 
+struct FolderCopy::State {
+    std::string source; // the folders, with the separator
+    std::string target;
+};
+
+FolderCopy::FolderCopy(const std::string& sourceFolder, const std::string& targetFolder) {
+    const auto withSeparator = [](const std::string& folder) {
+        return !folder.empty() && (folder.back() == '\\' || folder.back() == '/') ? folder
+                                                                                  : folder + '\\';
+    };
+    m_state.reset(new State{withSeparator(sourceFolder), withSeparator(targetFolder)});
+}
+
+FolderCopy::~FolderCopy() = default;
+
+void FolderCopy::copy(const std::string& name) {
+    const std::string source = m_state->source + name;
+    const std::string target = m_state->target + name;
+    if (!sameFile(source, target))
+        copyFile(source, target);
+}
+
 void removeAbandonedTemporaryFile(const std::string& path) noexcept {
     // Its writer holds it open until it has been moved over its target: while
     // it does, an opening that shares it with no one is refused. Removed when

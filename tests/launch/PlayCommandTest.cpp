@@ -264,6 +264,10 @@ std::string cannotOpen(const fs::path& path) {
 std::string cannotCreate(const fs::path& path) {
     return "Cannot create file " + path.string();
 }
+// A file that may be written, in a folder that does not allow replacing it.
+std::string folderRefuses(const fs::path& path) {
+    return ReplaceRefusedError(path.parent_path().string(), path.filename().string()).what();
+}
 
 const FailureRow failureRows[] = {
     // Reading the configuration.
@@ -276,7 +280,7 @@ const FailureRow failureRows[] = {
      false},
     {"DosboxFolderReadOnly", 2,
      [](const ProgramFolder& p) { setMode(p.dosboxFolder(), readOnlyFolder); }, RunAs::AccessBits,
-     [](const ProgramFolder& p) { return cannotCreate(p.config(2)); }, false, false},
+     [](const ProgramFolder& p) { return folderRefuses(p.config(2)); }, false, false},
     {"DiskFullWhileWritingConfig", 2, [](const ProgramFolder&) {}, RunAs::FullDisk,
      [](const ProgramFolder&) { return std::string("Stream write error"); }, false, false},
     // Writing the start script.
@@ -309,7 +313,7 @@ const FailureRow failureRows[] = {
      [](const ProgramFolder& p) { return cannotCreate(p.interpreterConfig(4)); }, true, true},
     {"Game4FolderReadOnly", 4,
      [](const ProgramFolder& p) { setMode(p.gameFolder(4), readOnlyFolder); }, RunAs::AccessBits,
-     [](const ProgramFolder& p) { return cannotCreate(p.interpreterConfig(4)); }, true, true},
+     [](const ProgramFolder& p) { return folderRefuses(p.interpreterConfig(4)); }, true, true},
     // Game 6: writing its interpreter configuration.
     {"Game6FolderMissing", 6, [](const ProgramFolder& p) { fs::remove_all(p.gameFolder(6)); },
      RunAs::Directly, [](const ProgramFolder& p) { return cannotCreate(p.interpreterConfig(6)); },

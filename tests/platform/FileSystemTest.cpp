@@ -35,8 +35,10 @@ constexpr auto notWritable =
 enum class Context { Plain, Unprivileged, NoDescriptorFree, OneDescriptorFree, SmallFileLimit };
 
 // How a copy is written: to an unnamed file where the file system has them,
-// or, where it has none, to a file with the temporary name.
-enum class Writing { Unnamed, NamedTemporary };
+// named straight from its descriptor or, where the system allows that to root
+// only (before Linux 6.10), through /proc; where the file system has none, to
+// a file with the temporary name.
+enum class Writing { Unnamed, UnnamedThroughProc, NamedTemporary };
 
 bool prepare(Context context) {
     switch (context) {
@@ -64,13 +66,25 @@ std::string runIn(Context context, const std::function<std::string()>& body,
             return "(context not prepared)";
         if (writing == Writing::NamedTemporary && !test::refuseUnnamedFiles())
             return "(unnamed files not refused)";
+        if (writing == Writing::UnnamedThroughProc && !test::refuseNamingFromDescriptors())
+            return "(naming from descriptors not refused)";
         return body();
     });
 }
 
 std::string writingName(Writing writing) {
-    return writing == Writing::Unnamed ? "" : "_NamedTemporary";
+    switch (writing) {
+    case Writing::Unnamed:
+        break;
+    case Writing::UnnamedThroughProc:
+        return "ThroughProc";
+    case Writing::NamedTemporary:
+        return "NamedTemporary";
+    }
+    return "Unnamed";
 }
+const auto everyWriting =
+    ::testing::Values(Writing::Unnamed, Writing::UnnamedThroughProc, Writing::NamedTemporary);
 
 // The temporary files left anywhere below folder.
 std::vector<std::string> leftovers(const fs::path& folder) {
@@ -216,6 +230,16 @@ TEST(WriteTextFile, ReplacesTheWholeFile) {
     EXPECT_TRUE(leftovers(tmp.path()).empty());
 }
 
+// What a failed write says: "Cannot create file <path>", that the folder does
+// not allow replacing a file that may be written, or "Stream write error".
+enum class WriteError { CannotCreate, FolderRefuses, StopsShort };
+
+// The launcher's text for a file that may be written in a folder that does
+// not allow replacing it.
+std::string folderRefusal(const fs::path& file) {
+    return ReplaceRefusedError(file.parent_path().string(), file.filename().string()).what();
+}
+
 // A file that cannot be written keeps its old content, and nothing else is
 // left in its folder.
 struct WriteFailure {
@@ -223,7 +247,7 @@ struct WriteFailure {
     // Lays out the case in dir and returns the file to write.
     std::function<fs::path(const fs::path& dir)> prepare;
     Context context;
-    bool createError;                // "Cannot create file <path>", else "Stream write error"
+    WriteError error;
     const char* immutable = nullptr; // made immutable below dir, if any
 };
 void PrintTo(const WriteFailure& c, std::ostream* os) {
@@ -252,8 +276,17 @@ TEST_P(WriteTextFileFailure, KeepsTheOldFileAndLeavesNoTemporaryFile) {
     });
     flag.clear();
 
-    EXPECT_EQ(outcome, GetParam().createError ? "Cannot create file " + target.string()
-                                              : std::string("Stream write error"));
+    switch (GetParam().error) {
+    case WriteError::CannotCreate:
+        EXPECT_EQ(outcome, "Cannot create file " + target.string());
+        break;
+    case WriteError::FolderRefuses:
+        EXPECT_EQ(outcome, folderRefusal(target));
+        break;
+    case WriteError::StopsShort:
+        EXPECT_EQ(outcome, "Stream write error");
+        break;
+    }
     EXPECT_EQ(fs::is_regular_file(target), existed);
     EXPECT_EQ(readBytes(target), before);
     EXPECT_EQ(leftovers(tmp.path()), std::vector<std::string>{});
@@ -266,34 +299,44 @@ fs::path oldConfig(const fs::path& dir) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteTextFileFailure,
-    ::testing::Values(
-        WriteFailure{"ReadOnlyFile",
-                     [](const fs::path& dir) {
-                         const fs::path target = oldConfig(dir);
-                         fs::permissions(target, readOnly);
-                         return target;
-                     },
-                     Context::Plain, true},
-        WriteFailure{"ImmutableFile", oldConfig, Context::Plain, true, "_dosbox/KX1v.conf"},
-        WriteFailure{"ImmutableFolder", oldConfig, Context::Plain, true, "_dosbox"},
-        WriteFailure{"FolderNotWritable",
-                     [](const fs::path& dir) {
-                         const fs::path target = oldConfig(dir);
-                         fs::permissions(dir / "_dosbox", notWritable);
-                         fs::permissions(target, fs::perms::all);
-                         return target;
-                     },
-                     Context::Unprivileged, true},
-        WriteFailure{"AFolderOfThatName",
-                     [](const fs::path& dir) {
-                         fs::create_directories(dir / "_dosbox" / "KX1v.conf");
-                         return dir / "_dosbox" / "KX1v.conf";
-                     },
-                     Context::Plain, true},
-        WriteFailure{"MissingFolder",
-                     [](const fs::path& dir) { return dir / "_dosbox" / "KX1v.conf"; },
-                     Context::Plain, true},
-        WriteFailure{"WriteStopsShort", oldConfig, Context::SmallFileLimit, false}),
+    ::testing::Values(WriteFailure{"ReadOnlyFile",
+                                   [](const fs::path& dir) {
+                                       const fs::path target = oldConfig(dir);
+                                       fs::permissions(target, readOnly);
+                                       return target;
+                                   },
+                                   Context::Plain, WriteError::CannotCreate},
+                      WriteFailure{"ImmutableFile", oldConfig, Context::Plain,
+                                   WriteError::CannotCreate, "_dosbox/KX1v.conf"},
+                      WriteFailure{"ImmutableFolder", oldConfig, Context::Plain,
+                                   WriteError::FolderRefuses, "_dosbox"},
+                      WriteFailure{"FolderNotWritable",
+                                   [](const fs::path& dir) {
+                                       const fs::path target = oldConfig(dir);
+                                       fs::permissions(dir / "_dosbox", notWritable);
+                                       fs::permissions(target, fs::perms::all);
+                                       return target;
+                                   },
+                                   Context::Unprivileged, WriteError::FolderRefuses},
+                      WriteFailure{"NewFileInAFolderNotWritable",
+                                   [](const fs::path& dir) {
+                                       fs::create_directories(dir / "_dosbox");
+                                       fs::permissions(dir / "_dosbox", notWritable);
+                                       return dir / "_dosbox" / "KX1v.conf";
+                                   },
+                                   Context::Unprivileged, WriteError::CannotCreate},
+                      WriteFailure{"AFolderOfThatName",
+                                   [](const fs::path& dir) {
+                                       fs::create_directories(dir / "_dosbox" / "KX1v.conf");
+                                       return dir / "_dosbox" / "KX1v.conf";
+                                   },
+                                   Context::Plain, WriteError::CannotCreate},
+                      WriteFailure{
+                          "MissingFolder",
+                          [](const fs::path& dir) { return dir / "_dosbox" / "KX1v.conf"; },
+                          Context::Plain, WriteError::CannotCreate},
+                      WriteFailure{"WriteStopsShort", oldConfig, Context::SmallFileLimit,
+                                   WriteError::StopsShort}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The error of a failed byte-wise copy follows the system's error, and no
@@ -303,7 +346,7 @@ struct CopyFailure {
     // Lays out the case in dir: the source and the target of the copy.
     std::function<std::pair<fs::path, fs::path>(const fs::path& dir)> prepare;
     Context context;
-    const char* text;
+    const char* text; // with the system's code; none: the folder does not allow replacing
     int code;
     const char* immutable = nullptr; // made immutable below dir, if any
 };
@@ -335,13 +378,16 @@ TEST_P(CopyFileFailure, GivesTheTextOfTheSystemsError) {
             } catch (const InOutError& e) {
                 test::restoreDescriptorLimit(); // the copy has failed; now report it
                 return std::string(e.what()) + " (" + std::to_string(e.code()) + ")";
+            } catch (const ReplaceRefusedError& e) {
+                return e.what();
             }
             return "(no error)";
         },
         writing);
     flag.clear();
 
-    EXPECT_EQ(outcome, std::string(row.text) + " (" + std::to_string(row.code) + ")");
+    EXPECT_EQ(outcome, row.text ? std::string(row.text) + " (" + std::to_string(row.code) + ")"
+                                : folderRefusal(target));
     EXPECT_EQ(fs::is_regular_file(target), existed);
     EXPECT_EQ(readBytes(target), before);
     EXPECT_EQ(leftovers(tmp.path()), std::vector<std::string>{});
@@ -414,6 +460,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyFileFailure,
                                                                                notWritable);
                                                                return paths;
                                                            },
+                                                           Context::Unprivileged, nullptr, 0},
+                                               CopyFailure{"NewFileInAGameFolderNotWritable",
+                                                           [](const fs::path& dir) {
+                                                               auto paths = gameCopy(dir);
+                                                               fs::remove(paths.second);
+                                                               fs::permissions(dir / "KX3",
+                                                                               notWritable);
+                                                               return paths;
+                                                           },
                                                            Context::Unprivileged,
                                                            "File access denied", EACCES},
                                                // Read-only by its mode, which root may write: still
@@ -431,8 +486,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyFileFailure,
                                                            Context::Plain, "File access denied",
                                                            EACCES, "KX3/SCIV.EXE"},
                                                CopyFailure{"ImmutableGameFolder", gameCopy,
-                                                           Context::Plain, "File access denied",
-                                                           EPERM, "KX3"},
+                                                           Context::Plain, nullptr, 0, "KX3"},
                                                CopyFailure{"NoDescriptorForTheSource", gameCopy,
                                                            Context::NoDescriptorFree,
                                                            "Too many open files", EMFILE},
@@ -457,10 +511,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyFileFailure,
                                                CopyFailure{"TargetTooLarge", gameCopy,
                                                            Context::SmallFileLimit, "I/O error 27",
                                                            EFBIG}),
-                             ::testing::Values(Writing::Unnamed, Writing::NamedTemporary)),
+                             everyWriting),
                          [](const auto& info) {
+                             const Writing writing = std::get<1>(info.param);
                              return std::get<0>(info.param).name +
-                                    writingName(std::get<1>(info.param));
+                                    (writing == Writing::Unnamed ? "" : "_" + writingName(writing));
                          });
 
 class CopyFile : public ::testing::TestWithParam<Writing> {};
@@ -499,12 +554,8 @@ TEST_P(CopyFile, GivesAWholeFreshCopyAndReplacesAnOldOne) {
     EXPECT_EQ(leftovers(tmp.path()), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, CopyFile,
-                         ::testing::Values(Writing::Unnamed, Writing::NamedTemporary),
-                         [](const auto& info) {
-                             return info.param == Writing::Unnamed ? std::string("Unnamed")
-                                                                   : std::string("NamedTemporary");
-                         });
+INSTANTIATE_TEST_SUITE_P(Ways, CopyFile, everyWriting,
+                         [](const auto& info) { return writingName(info.param); });
 
 } // namespace
 } // namespace kx

@@ -117,7 +117,11 @@ bool limitFileSize(long bytes) {
     return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
-bool refuseUnnamedFiles() {
+namespace {
+
+// Makes the system call nr fail with error when its argument argument has
+// every bit of bits set. False where that cannot be arranged.
+bool refuseCallWith(long nr, int argument, unsigned bits, int error) {
 #if defined(__x86_64__)
     constexpr unsigned arch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
@@ -127,32 +131,46 @@ bool refuseUnnamedFiles() {
 #endif
     if (arch == 0)
         return false;
-    // openat(..., flags) with O_TMPFILE in flags fails with EOPNOTSUPP.
-    constexpr unsigned unnamed = O_TMPFILE & ~O_DIRECTORY;
-    const unsigned flagsLow = offsetof(struct seccomp_data, args) + 2 * sizeof(__u64);
+    const unsigned argumentLow =
+        offsetof(struct seccomp_data, args) + static_cast<unsigned>(argument) * sizeof(__u64);
     struct sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(nr), 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, flagsLow),
-        BPF_STMT(BPF_ALU | BPF_AND | BPF_K, unnamed),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, unnamed, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argumentLow),
+        BPF_STMT(BPF_ALU | BPF_AND | BPF_K, bits),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, bits, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K,
+                 SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     struct sock_fprog program {};
     program.len = sizeof filter / sizeof filter[0];
     program.filter = filter;
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+} // namespace
+
+bool refuseUnnamedFiles() {
+    // openat(..., flags) with O_TMPFILE in flags fails with EOPNOTSUPP.
+    if (!refuseCallWith(SYS_openat, 2, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP))
         return false;
     const int fd = ::open(".", O_TMPFILE | O_WRONLY, 0600);
     if (fd >= 0)
         ::close(fd);
     return fd < 0 && errno == EOPNOTSUPP;
+}
+
+bool refuseNamingFromDescriptors() {
+    // linkat(..., flags) with AT_EMPTY_PATH in flags fails with ENOENT.
+    if (!refuseCallWith(SYS_linkat, 4, AT_EMPTY_PATH, ENOENT))
+        return false;
+    return ::linkat(STDIN_FILENO, "", AT_FDCWD, "/", AT_EMPTY_PATH) != 0 && errno == ENOENT;
 }
 
 namespace {

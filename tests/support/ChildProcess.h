@@ -33,6 +33,12 @@ bool limitFileSize(long bytes);
 // that cannot be arranged.
 bool refuseUnnamedFiles();
 
+// In a child: the system refuses to give a file a name straight from its
+// descriptor (linkat with AT_EMPTY_PATH), as systems before Linux 6.10 do for
+// all but root, so that an unnamed file is named through /proc. False where
+// that cannot be arranged.
+bool refuseNamingFromDescriptors();
+
 // The immutable flag of a file or folder, which refuses changes to root too.
 // Cleared again when the guard goes.
 class ImmutableFlag {
