@@ -83,8 +83,8 @@ void writeTextFile(const std::string& path, std::string_view bytes);
 void copyFile(const std::string& source, const std::string& target);
 
 // Copies files of one folder into another under the same names, each as
-// copyFile does, for a copy of many files: both folders are opened once for
-// all of them, and what the target folder gives new files (see
+// copyFile does, for a copy of many files: on POSIX both folders are opened
+// once for all of them, and what the target folder gives new files (see
 // writeTextFile) is learned once.
 class FolderCopy {
 public:
