@@ -149,7 +149,7 @@ TEST(PlayInShippedDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
 
     const DosboxProcesses dosbox(layout.dosboxFolder());
     const auto started = std::chrono::steady_clock::now();
-    kx::platform::openStartScript(preparation.startScript, 0);
+    kx::platform::openStartScript(preparation.startScript, preparation.startScriptText, 0);
 
     const fs::path done = program / "data" / "KX2" / kx::test::startComProofFile;
     const std::string proof(kx::test::startComProof);

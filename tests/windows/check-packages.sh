@@ -46,7 +46,7 @@ has_program_and_dosbox_only() {
 # ended afterwards.
 plays_game_2() {
   local done="$1/data/KX2/DONE.TXT"
-  install -m 644 "$start_com" "$1/data/KX2/START.COM"
+  install -D -m 644 "$start_com" "$1/data/KX2/START.COM"
   wait_for 10 rows_are "$2-game-2" absent present absent absent absent absent ||
     fail "game 2 is not shown present: $(rows)"
   click $((232 + 37)) $((row_top[2] + 12))
@@ -54,8 +54,13 @@ plays_game_2() {
   wait_for 60 cmp -s "$done" "$work/proof.txt" ||
     fail "DOSBox did not run game 2's program: $(cat "$done" 2>/dev/null || echo no DONE.TXT); windows: $(window_names)"
   wait_for 20 is_shown '^DOSBox' || fail "no DOSBox window; windows: $(window_names)"
+  xdotool windowraise "$(shown_window '^DOSBox')" # above the start script's console
+  sleep 1
   shot "$2-dosbox"
   end_dosbox || fail "DOSBox did not end"
+  # The keyboard comes back to the launcher with a click on its empty part,
+  # as a player would give it.
+  click 30 420
 }
 
 all_absent=(absent absent absent absent absent absent)
@@ -79,10 +84,15 @@ echo "ZIP: unpacked, started, first poll seen, game 2 ran in the shipped DOSBox"
 profile=$(find "$prefix/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
 installed="$work/Program Files & 50% Games/KX Launcher"
 shortcut="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/KX Launcher.lnk"
-"$wine_run" "$prefix" "$installer" /S "/D=$(winpath "$installed")"
+# The folder of an earlier install, which the installer offers again: Wine
+# quotes an argument with blanks, and NSIS takes no quoted /D=.
+/usr/lib/wine/wine64 reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\KX Launcher' \
+  /v InstallLocation /d "$(winpath "$installed")" /f >/dev/null 2>&1
+"$wine_run" "$prefix" "$installer" /S
 wait_for 60 test -f "$installed/Uninstall.exe" || fail "nothing installed in $installed"
 [ -f "$shortcut" ] || fail "no Start-menu entry at $shortcut"
 has_program_and_dosbox_only "$installed"
+end_server
 start_launcher "$installed/kx-launcher.exe"
 wait_for 10 rows_are installed-first-poll "${all_absent[@]}" || fail "the installed launcher's rows: $(rows)"
 plays_game_2 "$installed" installed

@@ -29,8 +29,7 @@ stop_window_checks() {
   [ -z "$wine_pid" ] || kill "$wine_pid" 2>/dev/null || true
   end_dosbox || true
   # The next check may start at once: the server is gone before this returns.
-  WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -k 2>/dev/null || true
-  WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -w 2>/dev/null || true
+  WINEPREFIX=$prefix end_server
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 
@@ -65,8 +64,13 @@ start_display() {
   chmod +x "$url_recorder"
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$url_recorder" /f \
     >/dev/null 2>&1
-  # Wine's desktop process belongs to its server and keeps the display it
-  # started with: the launcher starts with a server of its own.
+  end_server
+}
+
+# Wine's desktop process belongs to its server and keeps the display it
+# started with: after Wine ran without the display (the installer, reg), the
+# launcher must start with a server of its own.
+end_server() {
   /usr/lib/wine/wineserver64 -k 2>/dev/null || true
   /usr/lib/wine/wineserver64 -w 2>/dev/null || true
 }
@@ -101,17 +105,18 @@ launcher_ended() {
   wine_pid=
 }
 
-# end_dosbox: ends the dosbox.exe processes of this check's Wine prefix by
+# end_dosbox: ends what a play started in this check's Wine prefix (DOSBox,
+# and the command interpreter running the start script with its console) by
 # their process ids and waits until they are gone.
-dosbox_pids() {
+play_pids() {
   local pid
-  for pid in $(pgrep -f 'dosbox\.exe'); do
+  for pid in $(pgrep -f '(dosbox|cmd|conhost)\.exe'); do
     tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$pid"
   done
 }
 end_dosbox() {
   local pids
-  pids=$(dosbox_pids)
+  pids=$(play_pids)
   [ -n "$pids" ] || return 0
   kill $pids 2>/dev/null || true
   wait_for 20 bash -c "! kill -0 ${pids//$'\n'/ } 2>/dev/null"
