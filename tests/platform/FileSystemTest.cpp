@@ -197,7 +197,8 @@ TEST(ReadTextFile, RefusesAFileAboveTheLimitBeforeReadingIt) {
         {std::uintmax_t(1) << 30, tooLarge},
         {std::uintmax_t(1) << 40, tooLarge},
     };
-    for (const auto& [size, outcome] : cases) {
+    for (const auto& [fileSize, outcome] : cases) {
+        const std::uintmax_t size = fileSize; // a lambda may not capture a binding
         SCOPED_TRACE(size);
         fs::resize_file(file, size);
         // In a child that a long read does not outlive.
