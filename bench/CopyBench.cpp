@@ -418,29 +418,30 @@ void run(const DataSet& set, const fs::path& work, int rounds, const Settler& se
     }
     settle(source);
 
-    const double ew = median(engineWall), cw = median(cpWall);
-    const double ep = median(engineProcessor), cpp = median(cpProcessor);
-    std::printf("%-7s %10.1f %10.1f %10.1f %10.1f\n", "median", ew * 1e3, cw * 1e3, ep * 1e3,
-                cpp * 1e3);
+    std::printf("%-7s %10.1f %10.1f %10.1f %10.1f\n", "median", median(engineWall) * 1e3,
+                median(cpWall) * 1e3, median(engineProcessor) * 1e3, median(cpProcessor) * 1e3);
     std::printf("%-7s %9.1f%% %9.1f%% %9.1f%% %9.1f%%\n", "spread", spreadPercent(engineWall),
                 spreadPercent(cpWall), spreadPercent(engineProcessor), spreadPercent(cpProcessor));
-    std::printf("engine/cp: wall-clock %.3f, processor %.3f (goal: at most 1.10)\n", ew / cw,
-                ep / cpp);
-    const auto perRound = [](const std::vector<double>& a, const std::vector<double>& b) {
+    // The ratio is taken round by round, between two copies made one just
+    // after the other, and its median is the figure: a stretch in which the
+    // whole machine is slower (other work, the host) moves both copies of a
+    // round alike and leaves their ratio.
+    const auto perRound = [](const std::vector<double>& engine, const std::vector<double>& cp) {
         std::vector<double> ratios;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            ratios.push_back(a[i] / b[i]);
+        for (std::size_t i = 0; i < engine.size(); ++i)
+            ratios.push_back(engine[i] / cp[i]);
         return ratios;
     };
     const auto wallRatios = perRound(engineWall, cpWall);
     const auto processorRatios = perRound(engineProcessor, cpProcessor);
-    std::printf("engine/cp round by round: wall-clock %.3f (middle half %.3f-%.3f), processor "
-                "%.3f (middle half %.3f-%.3f)\n",
+    std::printf("engine/cp, median of the rounds (middle half): wall-clock %.3f (%.3f-%.3f), "
+                "processor %.3f (%.3f-%.3f); goal: at most 1.10\n",
                 median(wallRatios), quantile(wallRatios, 0.25), quantile(wallRatios, 0.75),
                 median(processorRatios), quantile(processorRatios, 0.25),
                 quantile(processorRatios, 0.75));
     // One line for tools/bench.sh.
-    std::printf("RESULT copy-%s wall %.4f processor %.4f\n", set.name, ew / cw, ep / cpp);
+    std::printf("RESULT copy-%s wall %.4f processor %.4f\n", set.name, median(wallRatios),
+                median(processorRatios));
     printCalls(set, source, work);
     fs::remove_all(source);
 }
@@ -507,7 +508,10 @@ int main(int argc, char** argv) {
     for (const auto& set : sets)
         if (only.empty() || only == set.name)
             run(set, work, rounds, settle);
-    std::printf("\nload average at the end %.2f\n", loadAverage());
+    const double load = loadAverage();
+    std::printf("\nload average at the end %.2f\n", load);
+    if (load >= static_cast<double>(::sysconf(_SC_NPROCESSORS_ONLN)))
+        std::printf("the machine was busy with other work: the figures above may not repeat\n");
     fs::remove_all(work);
     return 0;
 }
