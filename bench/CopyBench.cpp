@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sched.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -446,6 +447,19 @@ void run(const DataSet& set, const fs::path& work, int rounds, const Settler& se
     fs::remove_all(source);
 }
 
+// Keeps this process and the programs it starts on the processor it runs on
+// now: cp, a new process every time, would otherwise start on either one, and
+// the processors of a virtual machine need not be alike. -1 when it cannot.
+int stayOnThisProcessor() {
+    const int processor = ::sched_getcpu();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    if (processor < 0)
+        return -1;
+    CPU_SET(processor, &one);
+    return ::sched_setaffinity(0, sizeof one, &one) == 0 ? processor : -1;
+}
+
 double loadAverage() {
     double load = 0;
     std::ifstream("/proc/loadavg") >> load;
@@ -495,8 +509,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path work = pattern;
-    std::printf("kx_bench_copy: %d rounds in %s (load average %.2f)\n", rounds, work.c_str(),
+    const int processor = stayOnThisProcessor();
+    std::printf("kx_bench_copy: %d rounds in %s (load average %.2f), ", rounds, work.c_str(),
                 loadAverage());
+    if (processor >= 0)
+        std::printf("both sides on processor %d\n", processor);
+    else
+        std::printf("on any processor\n");
     const Settler settle(work, keepCache);
     std::printf("before each timed copy: copies removed, sync, %s\n",
                 settle.drops() ? "page cache dropped (/proc/sys/vm/drop_caches), source read "
