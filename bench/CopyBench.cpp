@@ -436,7 +436,7 @@ void run(const DataSet& set, const fs::path& work, int rounds, const Settler& se
     const auto wallRatios = perRound(engineWall, cpWall);
     const auto processorRatios = perRound(engineProcessor, cpProcessor);
     std::printf("engine/cp, median of the rounds (middle half): wall-clock %.3f (%.3f-%.3f), "
-                "processor %.3f (%.3f-%.3f); goal: at most 1.10\n",
+                "processor %.3f (%.3f-%.3f); goal: at most 1.05\n",
                 median(wallRatios), quantile(wallRatios, 0.25), quantile(wallRatios, 0.75),
                 median(processorRatios), quantile(processorRatios, 0.25),
                 quantile(processorRatios, 0.75));

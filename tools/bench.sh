@@ -94,8 +94,8 @@ if chosen copy; then
             large) title="copy, 200 files of 64 MiB in all" ;;
             small) title="copy, 5,000 files of 4 KiB" ;;
         esac
-        ratio_row "$title: engine/cp, wall-clock" "$(result copy "copy-$set" wall)" 1.10
-        ratio_row "$title: engine/cp, processor" "$(result copy "copy-$set" processor)" 1.10
+        ratio_row "$title: engine/cp, wall-clock" "$(result copy "copy-$set" wall)" 1.05
+        ratio_row "$title: engine/cp, processor" "$(result copy "copy-$set" processor)" 1.05
         row "$title: system calls per file, engine/cp" \
             "$(result copy "copy-$set-calls" engine) / $(result copy "copy-$set-calls" cp)" \
             "none (reference)" "-"
