@@ -60,22 +60,11 @@ dosbox_options=(--host="$triplet" --build=x86_64-linux-gnu
 
 hash=$( (cat "$0" "$here/deb-src.sh" "$changes"/*; "$triplet-g++-posix" --version | head -n 1) | sha256sum | cut -c1-12)
 prefix=$cache_root/dosbox-$dosbox_version-mingw-$hash
-stamp=$prefix/.kx-complete
 
-mkdir -p "$cache_root"
-exec 9>"$prefix.lock"
-flock 9
-if [ -f "$stamp" ]; then
-  say "reusing $prefix"
-  echo "$prefix"
-  exit 0
-fi
-
+# shellcheck source=tools/build-cache.sh
+. "$here/build-cache.sh"
+cache_enter "$prefix"
 start=$SECONDS
-# Under the lock, any build folder is one of an interrupted run.
-rm -rf "$prefix" "$cache_root"/dosbox-build.*
-work=$(mktemp -d "$cache_root/dosbox-build.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 
 "$here/install-deps.sh" >&2
 # shellcheck source=tools/deb-src.sh
@@ -161,7 +150,7 @@ cp /usr/share/doc/mingw-w64-common/copyright "$out/licenses/mingw-w64-runtime-co
 for package in sdl dosbox; do
   find "$work/$package" -maxdepth 1 -type f \( -name '*.dsc' -o -name '*.tar.*' \) -exec cp {} "$out/source/" \;
 done
-cp "$0" "$here/deb-src.sh" "$out/source/"
+cp "$0" "$here/deb-src.sh" "$here/build-cache.sh" "$out/source/"
 cat >"$out/source/README.txt" <<EOF
 The source of dosbox.exe and SDL.dll as shipped in data\\_dosbox\\ of KX Launcher.
 
@@ -170,8 +159,8 @@ The source of dosbox.exe and SDL.dll as shipped in data\\_dosbox\\ of KX Launche
 - libsdl1.2_*.dsc, libsdl1.2_*.orig.tar.gz, libsdl1.2_*.debian.tar.xz: Debian's
   source package of SDL $sdl_version ($(cat "$work/sdl/form" | sed 's/^debian$/with its Debian changes/; s/^orig$/built from the orig tarball alone/')).
 - changes/: every change made to them for Windows.
-- build-dosbox-mingw.sh (with deb-src.sh): the script that built both, with
-  Debian 12's mingw-w64 ($("$triplet-g++-posix" --version | head -n 1)).
+- build-dosbox-mingw.sh (with deb-src.sh and build-cache.sh): the script that
+  built both, with Debian 12's mingw-w64 ($("$triplet-g++-posix" --version | head -n 1)).
   It lies in the tools/ folder of the launcher's source; run there on Debian 12
   it fetches the same source packages and builds the same files.
 EOF

@@ -79,21 +79,11 @@ options=(
 
 hash=$( (printf '%s\n' "$qt_version" "$toolchain" "${options[@]}") | sha256sum | cut -c1-12)
 prefix=$cache_root/qt-$qt_version-mingw-$hash
-stamp=$prefix/.kx-complete
 
-mkdir -p "$cache_root"
-exec 9>"$prefix.lock"
-flock 9
-if [ -f "$stamp" ]; then
-  say "reusing $prefix"
-  echo "$prefix"
-  exit 0
-fi
-
+# shellcheck source=tools/build-cache.sh
+. "$(dirname "$0")/build-cache.sh"
+cache_enter "$prefix"
 start=$SECONDS
-rm -rf "$prefix"
-work=$(mktemp -d "$cache_root/qt-build.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 
 # What the build needs on this machine.
 "$(dirname "$0")/install-deps.sh" >&2
@@ -147,6 +137,6 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
   "$triplet-strip" --strip-unneeded "$prefix/bin/$dll"
 done
 
-touch "$stamp"
+touch "$prefix/.kx-complete"
 say "built in $((SECONDS - start)) s: $(du -sh "$prefix" | cut -f1) in $prefix"
 echo "$prefix"
