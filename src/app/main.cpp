@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -17,8 +19,13 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(kx::ui::applicationTitle());
     QIcon icon;
     // The window needs no more; the 256-pixel picture is for the desktop entry.
-    for (int size : {16, 32, 48, 64})
-        icon.addFile(QStringLiteral(":/icons/kx-launcher-%1.png").arg(size), QSize(size, size));
+    // Read by Qt's own PNG reader alone: a reader left to find the format
+    // loads every image format plugin to ask it (some 0.3 MiB of memory).
+    for (int size : {16, 32, 48, 64}) {
+        QImageReader reader(QStringLiteral(":/icons/kx-launcher-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     QApplication::setWindowIcon(icon);
 
     // Without its own folder the launcher cannot know which games are its own:

@@ -10,6 +10,10 @@ namespace {
 
 // folder ends with the separator.
 void removeTemporaryFilesIn(const std::string& folder) {
+    // Most game folders are not there at the first start; asking first
+    // spares the start an exception for each.
+    if (!platform::folderExists(folder))
+        return;
     std::vector<std::string> names;
     try {
         names = platform::listFiles(folder);
