@@ -6,12 +6,6 @@
 #include "platform/PlatformNative.h"
 #include "platform/WideText.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <shellapi.h> // after windows.h, which it needs
