@@ -33,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using kx::test::contentOf;
 
 const fs::path shippedData = KX_SHIPPED_DATA_DIR;
 const fs::path installedDosbox = "/usr/bin/dosbox";
@@ -134,14 +135,6 @@ private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
-
-// Content of a file, or nothing while it does not exist.
-std::optional<std::string> contentOf(const fs::path& path) {
-    std::error_code error;
-    if (!fs::exists(path, error))
-        return std::nullopt;
-    return kx::test::readBytes(path);
-}
 
 struct ProgramFolder {
     const char* testName;

@@ -7,6 +7,7 @@
 
 #include "StartCom.h"
 #include "TempDir.h"
+#include "WindowsFiles.h"
 #include "catalogue/Paths.h"
 #include "launch/PlayCommand.h"
 #include "platform/Platform.h"
@@ -29,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using kx::platform::toUtf16;
+using kx::test::contentOf;
 using kx::platform::toUtf8;
 
 // The DOSBox processes whose program lies in one folder. The shell leaves
@@ -96,33 +97,6 @@ private:
     std::string m_folder;
 };
 
-// Sets an environment variable of this process, which the programs it starts
-// inherit, for the lifetime of the object.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const wchar_t* name, const wchar_t* value) : m_name(name) {
-        wchar_t old[1024];
-        const DWORD length = ::GetEnvironmentVariableW(name, old, 1024);
-        if (length > 0 && length < 1024)
-            m_old = std::wstring(old, length);
-        ::SetEnvironmentVariableW(name, value);
-    }
-    ~ScopedEnvironment() { ::SetEnvironmentVariableW(m_name, m_old ? m_old->c_str() : nullptr); }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const wchar_t* m_name;
-    std::optional<std::wstring> m_old;
-};
-
-std::optional<std::string> contentOf(const fs::path& path) {
-    std::error_code error;
-    if (!fs::exists(path, error))
-        return std::nullopt;
-    return kx::test::readBytes(path);
-}
-
 // The program folder's name has blanks, "&" and "%", which the start script
 // and the mount line must carry through the command interpreter and DOSBox.
 TEST(PlayInShippedDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
@@ -134,8 +108,8 @@ TEST(PlayInShippedDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
     for (const char* file : {"dosbox.exe", "SDL.dll"})
         fs::copy_file(dosboxBuild / file, program / "data" / "_dosbox" / file);
     fs::copy_file(kx::test::startComFile, program / "data" / "KX2" / "START.COM");
-    const ScopedEnvironment video(L"SDL_VIDEODRIVER", L"dummy");
-    const ScopedEnvironment audio(L"SDL_AUDIODRIVER", L"dummy");
+    const kx::test::ScopedVariable video(L"SDL_VIDEODRIVER", "dummy");
+    const kx::test::ScopedVariable audio(L"SDL_AUDIODRIVER", "dummy");
 
     const kx::Layout layout(toUtf8((program / "").wstring()), kx::PathStyle::Windows);
     const auto preparation = kx::preparePlay(layout, 2);

@@ -8,7 +8,6 @@
 #include "launch/PlayCommand.h"
 #include "platform/Platform.h"
 
-#include <fstream>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -152,19 +151,6 @@ private:
 };
 
 } // namespace
-
-std::optional<std::string> contentOf(const fs::path& path) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
 
 Scenario::Scenario(std::string name, fs::path root)
     : m_name(std::move(name)), m_root(std::move(root)), m_layout((m_root / "").string(), PathStyle::Posix) {

@@ -74,7 +74,4 @@ std::unique_ptr<Scenario> playScenario(const std::filesystem::path& root, int ga
 std::unique_ptr<Scenario> copyScenario(const std::filesystem::path& root,
                                        const std::filesystem::path& source);
 
-// The whole content of a file; nothing when no regular file is there.
-std::optional<std::string> contentOf(const std::filesystem::path& path);
-
 } // namespace kx::test

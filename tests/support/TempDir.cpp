@@ -36,6 +36,19 @@ std::string readBytes(const fs::path& path) {
     return bytes.str();
 }
 
+std::optional<std::string> contentOf(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
 void writeBytes(const fs::path& path, std::string_view bytes) {
     if (path.has_parent_path())
         fs::create_directories(path.parent_path());

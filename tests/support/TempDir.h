@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ private:
 
 // Whole content of a file as bytes; empty when it does not exist.
 std::string readBytes(const std::filesystem::path& path);
+// The whole content of a file; nothing when no regular file is there.
+std::optional<std::string> contentOf(const std::filesystem::path& path);
 // Writes bytes to path, creating missing folders.
 void writeBytes(const std::filesystem::path& path, std::string_view bytes);
 
