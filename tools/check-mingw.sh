@@ -6,8 +6,9 @@
 # installer (DOSBox inside) and the package of DOSBox's source, and runs every
 # test of that build under Wine (the core's, the window tests on the offscreen
 # platform, a game in the shipped DOSBox, the real window and the packages on
-# a virtual display). The Wine prefix lives in the build folder and is made on
-# first use.
+# a virtual display), in the players' Russian locale, and what depends on the
+# code pages in the English one too. The Wine prefix lives in the build folder
+# and is made on first use.
 #
 # Each step has a time limit; a step that runs out is named. Whatever the end,
 # no Wine process of the build folder's prefix is left running (DOSBox among
@@ -47,6 +48,10 @@ echo "Qt for Windows: $qt; DOSBox for Windows: $dosbox"
 step configure 300 cmake --preset mingw -DKX_QT_MINGW_PREFIX="$qt" -DKX_DOSBOX_MINGW_PREFIX="$dosbox"
 step "Wine prefix" 300 tools/wine-run.sh "$wine_prefix" # before the build runs the tests to list them
 step build 1800 cmake --build --preset mingw
+# The code pages of the two locales the tests run Wine in, for the log.
+for locale in ru_RU.UTF-8 C.UTF-8; do
+  echo "$locale: $(KX_WINE_LOCALE=$locale tools/wine-run.sh "$wine_prefix" build/mingw/tests/platform/windows/kx_code_pages.exe)"
+done
 step packages 600 bash -c 'cd build/mingw && cpack -B packages && cmake --build . --target kx_dosbox_source_package'
 for package in build/mingw/packages/kx-launcher-*.zip build/mingw/packages/kx-launcher-*.exe; do
   echo "package: $(basename "$package"): $(du -k "$package" | cut -f1) KiB"

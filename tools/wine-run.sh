@@ -29,11 +29,19 @@ export WINELOADER=$wine WINESERVER=$wineserver
 export WINEDEBUG=-all
 # No Mono and no Gecko: their installers would ask questions.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# No window ever opens unless KX_WINE_DISPLAY names an X display for it; the
-# locale fixes Wine's code pages (ANSI 1252, OEM 437).
+# No window ever opens unless KX_WINE_DISPLAY names an X display for it.
 unset DISPLAY WAYLAND_DISPLAY
 if [ -n "${KX_WINE_DISPLAY:-}" ]; then export DISPLAY=$KX_WINE_DISPLAY; fi
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# The locale fixes Wine's code pages: by default the players' Russian one
+# (ANSI 1251, OEM 866); KX_WINE_LOCALE=C.UTF-8 gives the English ones (1252,
+# 437). Wine names files through the C library's locale, which must exist
+# (tools/install-deps.sh generates ru_RU.UTF-8).
+locale=${KX_WINE_LOCALE:-ru_RU.UTF-8}
+if [ "$(LC_ALL=$locale locale charmap 2>/dev/null)" != UTF-8 ]; then
+  echo "$0: the locale $locale is not generated here (tools/install-deps.sh)" >&2
+  exit 2
+fi
+export LANG=$locale LC_ALL=$locale
 # Wine hands a Windows program no QT_* variable of the caller; it hands
 # WINEQT_X to it as QT_X. The Qt platform is always given: with the windows
 # platform and no display a Qt program never ends.

@@ -1,25 +1,38 @@
 #!/usr/bin/env bash
 # What a Windows player downloads, tried as a player uses it, under Wine on a
 # virtual display: the ZIP, unpacked into a folder whose name holds blanks,
-# "&" and "%", and the installer, run silently (/S) into such a folder. Each
-# holds DOSBox for Windows in data\_dosbox\ and the licences in licenses\,
-# and no game. Each launcher must start where it landed and reach its first
-# poll (six rows, none present); with game 2 put in (START.COM, a tiny DOS
-# program that leaves DONE.TXT behind), a click on its play button must start
-# the shipped DOSBox on the display, which runs the game's program. The
-# installed launcher has its Start-menu entry; the silent uninstaller removes
-# what was installed, DOSBox with it, and leaves the games and what they
-# wrote.
+# "&" and "%", and the installer, run silently (/S) into such a folder and
+# with its defaults. Each holds DOSBox for Windows in data\_dosbox\ and the
+# licences in licenses\, and no game. Each launcher must start where it
+# landed and reach its first poll (six rows, none present); with game 2 put
+# in (START.COM, a tiny DOS program that leaves DONE.TXT behind), a click on
+# its play button must start the shipped DOSBox on the display, which runs
+# the game's program. The installed launcher has its Start-menu entry; the
+# silent uninstaller removes what was installed, DOSBox with it, and leaves
+# the games and what they wrote.
 #
-#   check-packages.sh <build folder> <output folder> <START.COM>
+# In the players' locale (Russian, the default of KX_WINE_LOCALE) the Wine
+# user is Иван, so the profile is C:\users\Иван, as on many players'
+# machines: the installer's defaults then install into C:\Games\KX Launcher,
+# a silent install into a folder below the profile installs nothing and
+# exits 2, and the ZIP unpacked into the profile's Downloads folder starts
+# only to say why it cannot run there.
+#
+#   check-packages.sh <build folder> <output folder> <START.COM> <kx_code_pages.exe>
 # The packages are the ones cpack made in <build folder>/packages.
 set -euo pipefail
 
 build=$1
 start_com=$3
+code_pages=$4
 source "$(dirname "$0")/window-lib.sh"
 begin_checks "$2"
 prefix="$work/wine" # a prefix of its own: the install goes into its user profile
+russian=false
+case ${KX_WINE_LOCALE:-ru_RU.UTF-8} in ru_RU.*) russian=true ;; esac
+if $russian; then
+  export USER=Иван LOGNAME=Иван # Wine names the profile after the user
+fi
 
 zip=$(ls "$build"/packages/kx-launcher-*-win64.zip)
 installer=$(ls "$build"/packages/kx-launcher-*-win64.exe)
@@ -66,6 +79,7 @@ plays_game_2() {
 all_absent=(absent absent absent absent absent absent)
 
 start_display
+check_code_pages "$code_pages"
 
 # --- the ZIP ------------------------------------------------------------------------
 unpacked="$work/Program Files & 50% Games/unpacked"
@@ -80,39 +94,88 @@ keys_to "$main_window" key alt+F4
 launcher_ended 30 || fail "the unpacked launcher did not end"
 echo "ZIP: unpacked, started, first poll seen, game 2 ran in the shipped DOSBox"
 
-# --- the installer ------------------------------------------------------------------
 profile=$(find "$prefix/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
-installed="$work/Program Files & 50% Games/KX Launcher"
+user_name=$(basename "$profile")
+! $russian || [ "$user_name" = Иван ] || fail "the profile is $profile, not Иван's"
+if $russian; then
+  # Unpacked where the browser put it, below a Cyrillic profile: the launcher
+  # says why it cannot run there, and ends.
+  (cd "$profile/Downloads" && unzip -q "$zip")
+  downloaded=$(find "$profile/Downloads" -mindepth 1 -maxdepth 1 -type d -name 'kx-launcher-*')
+  run_launcher "$downloaded/kx-launcher.exe"
+  answer_box zip-in-downloads "on the Russian letters of $(winpath "$downloaded")"
+  launcher_ended 30 || fail "the launcher in Downloads did not end after its message"
+  ! is_shown '^KX Launcher 0\.1b$' || fail "the launcher in Downloads showed its window"
+  echo "ZIP in $(winpath "$downloaded"): the launcher showed its message on the Russian letters and ended"
+fi
+
+# --- the installer ------------------------------------------------------------------
 shortcut="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/KX Launcher.lnk"
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\KX Launcher'
+
+# installs_and_plays <folder> <shot name> [<installer argument>]: the silent
+# installer puts the launcher into the folder, which starts and plays game 2;
+# the silent uninstaller then removes what was installed and leaves the games
+# and what they wrote.
+installs_and_plays() {
+  local installed=$1
+  "$wine_run" "$prefix" "$installer" /S "${@:3}"
+  wait_for 60 test -f "$installed/Uninstall.exe" || fail "nothing installed in $installed"
+  [ -f "$shortcut" ] || fail "no Start-menu entry at $shortcut"
+  has_program_and_dosbox_only "$installed"
+  end_server
+  start_launcher "$installed/kx-launcher.exe"
+  wait_for 10 rows_are "$2-first-poll" "${all_absent[@]}" || fail "the installed launcher's rows: $(rows)"
+  plays_game_2 "$installed" "$2"
+  keys_to "$main_window" key alt+F4
+  launcher_ended 30 || fail "the installed launcher did not end"
+  echo "installer ($2): installed into $(winpath "$installed"), Start-menu entry, started, first poll seen, game 2 ran in the shipped DOSBox"
+
+  # A game copied in, the start script a play wrote and what a game wrote
+  # belong to the player.
+  mkdir -p "$installed/data/KX5/SAVE"
+  printf 'game' >"$installed/data/KX5/SIERRA.EXE"
+  printf 'saved' >"$installed/data/KX5/SAVE/GAME.001"
+  printf 'cd /d "C:\\"\r\ndosbox -conf KX5.conf\r\n' >"$installed/data/_dosbox/rungam.bat"
+
+  # The uninstaller copies itself away and runs from there: wait for its work.
+  "$wine_run" "$prefix" "$installed/Uninstall.exe" /S
+  wait_for 60 bash -c "[ ! -e \"$installed/kx-launcher.exe\" ] && [ ! -e \"$installed/Uninstall.exe\" ]" ||
+    fail "the uninstaller left the program"
+  [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu entry"
+  local left
+  left=$(cd "$installed" && find . -type f | sort | tr '\n' ' ')
+  [ "$left" = "./data/KX2/DONE.TXT ./data/KX2/START.COM ./data/KX5/SAVE/GAME.001 ./data/KX5/SIERRA.EXE ./data/_dosbox/rungam.bat " ] ||
+    fail "after the uninstall: $left"
+  echo "uninstaller ($2): left $left"
+}
+
 # The folder of an earlier install, which the installer offers again: Wine
 # quotes an argument with blanks, and NSIS takes no quoted /D=.
-/usr/lib/wine/wine64 reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\KX Launcher' \
-  /v InstallLocation /d "$(winpath "$installed")" /f >/dev/null 2>&1
-"$wine_run" "$prefix" "$installer" /S
-wait_for 60 test -f "$installed/Uninstall.exe" || fail "nothing installed in $installed"
-[ -f "$shortcut" ] || fail "no Start-menu entry at $shortcut"
-has_program_and_dosbox_only "$installed"
-end_server
-start_launcher "$installed/kx-launcher.exe"
-wait_for 10 rows_are installed-first-poll "${all_absent[@]}" || fail "the installed launcher's rows: $(rows)"
-plays_game_2 "$installed" installed
-keys_to "$main_window" key alt+F4
-launcher_ended 30 || fail "the installed launcher did not end"
-echo "installer: installed, Start-menu entry, started, first poll seen, game 2 ran in the shipped DOSBox"
+/usr/lib/wine/wine64 reg add "$uninstall_key" /v InstallLocation \
+  /d "$(winpath "$work/Program Files & 50% Games/KX Launcher")" /f >/dev/null 2>&1
+installs_and_plays "$work/Program Files & 50% Games/KX Launcher" installed
 
-# A game copied in, the start script a play wrote and what a game wrote
-# belong to the player.
-mkdir -p "$installed/data/KX5/SAVE"
-printf 'game' >"$installed/data/KX5/SIERRA.EXE"
-printf 'saved' >"$installed/data/KX5/SAVE/GAME.001"
-printf 'cd /d "C:\\"\r\ndosbox -conf KX5.conf\r\n' >"$installed/data/_dosbox/rungam.bat"
-
-# The uninstaller copies itself away and runs from there: wait for its work.
-"$wine_run" "$prefix" "$installed/Uninstall.exe" /S
-wait_for 60 bash -c "[ ! -e \"$installed/kx-launcher.exe\" ] && [ ! -e \"$installed/Uninstall.exe\" ]" ||
-  fail "the uninstaller left the program"
-[ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu entry"
-left=$(cd "$installed" && find . -type f | sort | tr '\n' ' ')
-[ "$left" = "./data/KX2/DONE.TXT ./data/KX2/START.COM ./data/KX5/SAVE/GAME.001 ./data/KX5/SIERRA.EXE ./data/_dosbox/rungam.bat " ] ||
-  fail "after the uninstall: $left"
-echo "uninstaller: left $left"
+# The defaults (the uninstaller removed the earlier install's folder from the
+# registry): the per-user folder, unless the launcher would refuse it.
+if $russian; then
+  installs_and_plays "$prefix/drive_c/Games/KX Launcher" default
+  # A folder below the profile, given with /D= or as an earlier install's:
+  # nothing installed, exit code 2.
+  for how in /D= registry; do
+    refused="$profile/KX"
+    status=0
+    if [ "$how" = /D= ]; then
+      "$wine_run" "$prefix" "$installer" /S "/D=C:\\users\\$user_name\\KX" || status=$?
+    else
+      /usr/lib/wine/wine64 reg add "$uninstall_key" /v InstallLocation /d "C:\\users\\$user_name\\KX" /f >/dev/null 2>&1
+      "$wine_run" "$prefix" "$installer" /S || status=$?
+      /usr/lib/wine/wine64 reg delete "$uninstall_key" /f >/dev/null 2>&1
+    fi
+    ((status == 2)) || fail "a silent install into $refused ($how) ended with $status, not 2"
+    [ ! -e "$refused" ] || fail "a silent install into $refused ($how) left $(find "$refused" | head -n 5)"
+    echo "installer: a silent install into C:\\users\\$user_name\\KX ($how) installed nothing and exited 2"
+  done
+else
+  installs_and_plays "$profile/AppData/Local/Programs/KX Launcher" default
+fi

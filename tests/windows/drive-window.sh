@@ -17,12 +17,13 @@
 #   - the settings window.
 # Screenshots are kept in the output folder.
 #
-#   drive-window.sh <build folder> <output folder> <recorder.exe> <games host>
+#   drive-window.sh <build folder> <output folder> <recorder.exe> <games host> <kx_code_pages.exe>
 set -euo pipefail
 
 build=$1
 recorder=$3
 host=$4
+code_pages=$5
 source "$(dirname "$0")/window-lib.sh"
 begin_checks "$2"
 prefix="$build/wine"
@@ -42,6 +43,7 @@ head -c 200000 /dev/urandom >"$games/RESOURCE.000"
 for i in $(seq 1 400); do head -c 20000 /dev/zero >"$games/PIC.$i"; done
 
 start_display
+check_code_pages "$code_pages"
 start_launcher "$folder/kx-launcher.exe"
 wait_for 10 rows_are main-window absent present absent absent absent absent ||
   fail "rows after the first poll: $(rows)"

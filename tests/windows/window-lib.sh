@@ -47,6 +47,15 @@ wait_for() {
 # The Windows path of a path of this machine (Wine's drive Z:).
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
+# check_code_pages <kx_code_pages.exe>: prints the code pages Wine runs this
+# check's programs in, and fails unless they are those of its locale
+# (KX_WINE_LOCALE, Russian by default; see tools/wine-run.sh).
+check_code_pages() {
+  local want=(1251 866)
+  case ${KX_WINE_LOCALE:-ru_RU.UTF-8} in ru_RU.*) ;; *) want=(1252 437) ;; esac
+  "$wine_run" "$prefix" "$1" "${want[@]}" || fail "Wine's code pages are not ${want[*]}"
+}
+
 # Makes the Wine prefix, points the shell's browser at a recorder that appends
 # each address it is given to $work/urls.txt, and starts a virtual display.
 start_display() {
@@ -75,14 +84,20 @@ end_server() {
   /usr/lib/wine/wineserver64 -w 2>/dev/null || true
 }
 
-# start_launcher <kx-launcher.exe>: starts it with Qt's windows platform and
-# waits for its main window; sets main_window and the client origin cx, cy.
-start_launcher() {
+# run_launcher <kx-launcher.exe>: starts it with Qt's windows platform on the
+# display, its process id in wine_pid.
+run_launcher() {
   (
     unset QT_QPA_PLATFORM
     KX_WINE_DISPLAY=$DISPLAY exec "$wine_run" "$prefix" "$1"
   ) >>"$out/launcher-output.txt" 2>&1 &
   wine_pid=$!
+}
+
+# start_launcher <kx-launcher.exe>: starts it with Qt's windows platform and
+# waits for its main window; sets main_window and the client origin cx, cy.
+start_launcher() {
+  run_launcher "$1"
   wait_for 60 find_main || fail "the main window did not show; the launcher $(kill -0 "$wine_pid" 2>/dev/null && echo runs || echo ended); windows: $(window_names)"
   eval "$(xdotool getwindowgeometry --shell "$main_window")"
   cx=$X
