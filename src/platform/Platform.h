@@ -8,20 +8,23 @@
 #include <string_view>
 #include <vector>
 
-// The launcher's only view of the operating system. One implementation file per
-// system (PlatformPosix.cpp, PlatformWindows.cpp); no other file of the project
-// tests which system it runs on. Paths and texts are UTF-8.
+// The launcher's only view of the operating system. Each system has a folder of
+// its own here, posix/ (Linux and other POSIX systems) and windows/, with one
+// small file per concern, named in the sections below, and Helpers.* for what
+// that system's files share. What both systems share is in this folder:
+// Platform.cpp (the temporary files' names, the start script's replaceable
+// opener), with PlatformNative.h between it and the systems; Errors.*; Lines.h.
+// No other file of the project tests which system it runs on. Paths and texts
+// are UTF-8.
 namespace kx::platform {
 
 // A native window that owns what the shell opens (HWND on Windows, unused elsewhere).
 using WindowHandle = std::uintptr_t;
 
+// --- files and folders (Files.cpp) -------------------------------------------
+
 // The separator of this system's paths: '\\' on Windows, '/' elsewhere.
 char separator();
-
-// Full path of the running program's own executable file; nothing when the
-// system cannot tell it (on Linux, /proc not mounted or the path too long).
-std::optional<std::string> executablePath();
 
 // True when a file, not a folder, exists at path. A path that cannot be
 // examined counts as missing. Never throws.
@@ -43,6 +46,11 @@ std::vector<std::string> listFiles(const std::string& folder);
 // system's own identity (not by the text of the paths). Never throws.
 bool sameFile(const std::string& a, const std::string& b) noexcept;
 
+// Removes the file at path. A file that cannot be removed stays as it is.
+void deleteFile(const std::string& path) noexcept;
+
+// --- reading a text file (ReadFile.cpp) --------------------------------------
+
 // The largest file readTextFile reads: a thousand times a shipped
 // configuration, and read in a moment.
 inline constexpr std::uint64_t largestTextFile = 4u << 20;
@@ -52,6 +60,8 @@ inline constexpr std::uint64_t largestTextFile = 4u << 20;
 // cannot be opened. Throws FileOpenError; FileTooLargeError for a file larger
 // than largestTextFile, before a byte of it is read.
 std::string readTextFile(const std::string& path);
+
+// --- replacing a file (ReplaceFile.cpp; on POSIX also FileAccess.cpp) --------
 
 // Replaces the file at path with bytes, or creates it. The bytes go to a
 // temporary file of this write's own in the same folder (a fresh short name
@@ -72,6 +82,20 @@ std::string readTextFile(const std::string& path);
 // throws FileCreateError (cannot create or replace) or StreamWriteError (a
 // write stopped short).
 void writeTextFile(const std::string& path, std::string_view bytes);
+
+// Suffix of the temporary files that writeTextFile and copyFile use.
+inline constexpr std::string_view temporarySuffix = ".kxtmp";
+
+// Whether name, without its folder, has the form of the names that
+// writeTextFile and copyFile give their temporary files: "kx", ten digits or
+// letters a-z, temporarySuffix. A file of another name is never one of theirs.
+bool isTemporaryName(std::string_view name);
+
+// Removes the temporary file at path unless a running writer still holds it;
+// a file that cannot be examined or removed stays as it is.
+void removeAbandonedTemporaryFile(const std::string& path) noexcept;
+
+// --- copying files (CopyFolder.cpp) ------------------------------------------
 
 // Copies the bytes of source to target, replacing target. The copy has fresh
 // dates and the mode or attributes writeTextFile gives, not the source's, and
@@ -102,25 +126,11 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// Suffix of the temporary files that writeTextFile and copyFile use.
-inline constexpr std::string_view temporarySuffix = ".kxtmp";
+// --- programs (Programs.cpp) -------------------------------------------------
 
-// Whether name, without its folder, has the form of the names that
-// writeTextFile and copyFile give their temporary files: "kx", ten digits or
-// letters a-z, temporarySuffix. A file of another name is never one of theirs.
-bool isTemporaryName(std::string_view name);
-
-// Removes the temporary file at path unless a running writer still holds it;
-// a file that cannot be examined or removed stays as it is.
-void removeAbandonedTemporaryFile(const std::string& path) noexcept;
-
-// Removes the file at path. A file that cannot be removed stays as it is.
-void deleteFile(const std::string& path) noexcept;
-
-// Text for DOSBox (its configuration) and for the command interpreter (the
-// start script), in the code page each of them reads.
-std::string dosboxText(std::string_view utf8);
-std::string batchText(std::string_view utf8);
+// Full path of the running program's own executable file; nothing when the
+// system cannot tell it (on Linux, /proc not mounted or the path too long).
+std::optional<std::string> executablePath();
 
 // The folders where the start script's program would be looked for when it is
 // in none of them; nothing when it is found. The program is taken from folder
@@ -131,6 +141,15 @@ std::string batchText(std::string_view utf8);
 // PATHEXT.
 std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
                                                              const std::string& program);
+
+// --- text for DOSBox and the command interpreter (Text.cpp) ------------------
+
+// Text for DOSBox (its configuration) and for the command interpreter (the
+// start script), in the code page each of them reads.
+std::string dosboxText(std::string_view utf8);
+std::string batchText(std::string_view utf8);
+
+// --- the start script (StartScript.cpp) --------------------------------------
 
 // Hands the start script at scriptPath, into which its writer has just written
 // text, to the system to run, with owner as the owner window. On Windows the

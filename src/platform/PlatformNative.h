@@ -2,8 +2,9 @@
 
 #include "platform/Platform.h"
 
-// What each system's implementation file supplies behind the shared parts of
-// the platform interface, and what the shared part gives them.
+// What each system's folder (posix/, windows/) supplies behind the shared
+// parts of the platform interface (Platform.cpp), and what the shared part
+// gives them.
 namespace kx::platform::native {
 
 void openStartScript(const std::string& scriptPath, std::string_view text, WindowHandle owner);

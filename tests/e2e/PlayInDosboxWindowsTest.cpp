@@ -11,7 +11,7 @@
 #include "catalogue/Paths.h"
 #include "launch/PlayCommand.h"
 #include "platform/Platform.h"
-#include "platform/WideText.h"
+#include "platform/windows/WideText.h"
 
 #include <gtest/gtest.h>
 

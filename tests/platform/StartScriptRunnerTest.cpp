@@ -1,7 +1,7 @@
 // The start script on POSIX: how its two lines are read, and the runner that
 // starts the program they name, detached, from the folder they name.
 
-#include "platform/StartScriptRunner.h"
+#include "platform/posix/StartScript.h"
 #include "catalogue/Paths.h"
 #include "launch/StartScript.h"
 #include "platform/Platform.h"

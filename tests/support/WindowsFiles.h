@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/WideText.h"
+#include "platform/windows/WideText.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,0 +1,100 @@
+#include "platform/windows/Helpers.h"
+
+#include "platform/windows/WideText.h"
+
+#include <algorithm>
+
+namespace kx::platform {
+
+namespace windows {
+
+std::string folderOf(const std::string& path) {
+    const std::size_t last = path.find_last_of("\\/:");
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+std::wstring wide(std::string_view utf8) {
+    if (utf8.empty())
+        return {};
+    const int size = static_cast<int>(utf8.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), length);
+    return text;
+}
+
+std::string narrow(std::wstring_view text, UINT codePage) {
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int length =
+        ::WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(codePage, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+
+InOutError ioError(DWORD code) {
+    IoFailure kind = IoFailure::Other;
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+        kind = IoFailure::FileNotFound;
+        break;
+    case ERROR_PATH_NOT_FOUND:
+        kind = IoFailure::PathNotFound;
+        break;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        kind = IoFailure::TooManyOpenFiles;
+        break;
+    case ERROR_ACCESS_DENIED:
+        kind = IoFailure::AccessDenied;
+        break;
+    default:
+        break;
+    }
+    const int number = static_cast<int>(code);
+    return InOutError(number, ioFailureText(kind, number));
+}
+
+InOutError lastIoError() {
+    return ioError(::GetLastError());
+}
+
+DWORD attributesOf(const std::string& path) {
+    return ::GetFileAttributesW(wide(path).c_str());
+}
+
+HANDLE openForReading(const std::string& path) {
+    HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE && ::GetFileType(file) != FILE_TYPE_DISK) {
+        ::CloseHandle(file);
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
+bool writeAll(HANDLE file, const char* data, std::size_t size) {
+    while (size > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file, data, chunk, &written, nullptr))
+            return false;
+        if (written == 0) {
+            ::SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+} // namespace windows
+
+std::wstring toUtf16(std::string_view utf8) { return windows::wide(utf8); }
+
+std::string toUtf8(std::wstring_view utf16) { return windows::narrow(utf16, CP_UTF8); }
+
+} // namespace kx::platform

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/Errors.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// What the Windows files of the platform layer share: the handle holder, the
+// launcher's errors from the system's error codes, UTF-8 and UTF-16 text, the
+// pieces of a path, and whole reads and writes. The launcher's UTF-8 paths
+// become the wide (UTF-16) system calls' at this boundary.
+namespace kx::platform::windows {
+
+std::string folderOf(const std::string& path);
+
+std::wstring wide(std::string_view utf8);
+
+// UTF-16 text in the given code page (CP_UTF8 for the launcher's own strings).
+std::string narrow(std::wstring_view text, UINT codePage);
+
+// Closes a handle when it goes out of scope.
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : m_handle(handle) {}
+    ~Handle() {
+        if (valid())
+            ::CloseHandle(m_handle);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return m_handle; }
+    bool valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
+    // Closes now and reports whether the close succeeded.
+    bool close() {
+        HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        return ::CloseHandle(handle) != 0;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+// The error of a failed byte-wise operation, from the system's error code.
+InOutError ioError(DWORD code);
+
+InOutError lastIoError();
+
+DWORD attributesOf(const std::string& path);
+
+// Opens path for reading, a file on a disk only (never a pipe or a device).
+HANDLE openForReading(const std::string& path);
+
+// Writes all of data; false with the system's error set when a write fails or
+// stops short.
+bool writeAll(HANDLE file, const char* data, std::size_t size);
+
+} // namespace kx::platform::windows
