@@ -40,7 +40,8 @@ TEST(StartScript, WindowsFormChangesDriveAndFolderWithTheFolderQuoted) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.appPath) + " game " + std::to_string(row.game));
-        EXPECT_EQ(startScriptText(Layout(row.appPath, row.style), row.game), row.text);
+        EXPECT_EQ(startScriptText(row.style, Layout(row.appPath, row.style).dosboxFolder(), row.game),
+                  row.text);
     }
 }
 
@@ -55,7 +56,8 @@ TEST(StartScript, LinuxFormChangesFolderWithTheFolderQuoted) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.appPath) + " game " + std::to_string(row.game));
-        EXPECT_EQ(startScriptText(Layout(row.appPath, row.style), row.game), row.text);
+        EXPECT_EQ(startScriptText(row.style, Layout(row.appPath, row.style).dosboxFolder(), row.game),
+                  row.text);
     }
 }
 
