@@ -59,7 +59,7 @@ std::optional<kx::LineList> rewrite(const kx::LineList& config, int n) {
 
     kx::LineList result = config;
     try {
-        kx::setLaunchLines(result, layout, n);
+        kx::setLaunchLines(result, layout.gameFolder(n), n);
     } catch (const kx::ListIndexError& error) {
         // Fewer than four lines below "[autoexec]": the position p + 2 is named.
         KX_FUZZ_CHECK(p >= 0 && below < 4);

@@ -2,7 +2,6 @@
 
 #include "catalogue/GameTable.h"
 #include "catalogue/Text.h"
-#include "platform/Platform.h"
 
 namespace kx {
 
@@ -12,15 +11,14 @@ constexpr std::string_view commentLine =
     "# Lines below are written by KX Launcher before every start.";
 } // namespace
 
-std::string mountLine(const Layout& layout, int n) {
+std::string mountLine(std::string_view folder) {
     // DOSBox expands %...% in its [autoexec] lines like a batch file; a doubled
     // "%" keeps a folder name such as "50%off" as it is.
-    return "mount c \"" + withDoubled(platform::dosboxText(layout.gameFolder(n)), '%') + "\"";
+    return "mount c \"" + withDoubled(folder, '%') + "\"";
 }
 
-bool mountFolderFits(const Layout& layout, int n) {
-    const std::string folder = platform::dosboxText(layout.gameFolder(n));
-    const bool closed = !folder.empty() && folder.back() == layout.separator();
+bool mountFolderFits(std::string_view folder, PathStyle style) {
+    const bool closed = !folder.empty() && folder.back() == separatorOf(style);
     return folder.size() + (closed ? 0 : 1) <= longestMountFolder;
 }
 
@@ -28,7 +26,7 @@ std::string runLine(int n) {
     return std::string(GameExe.at(n)) + std::string(GameRunArguments.at(n));
 }
 
-void setLaunchLines(LineList& config, const Layout& layout, int n) {
+void setLaunchLines(LineList& config, std::string_view folder, int n) {
     if (config.indexOf(sectionLine) < 0) {
         config.add(std::string(sectionLine));
         config.add(std::string(commentLine));
@@ -36,7 +34,7 @@ void setLaunchLines(LineList& config, const Layout& layout, int n) {
         for (int removal = 0; removal < 3; ++removal)
             config.remove(config.indexOf(sectionLine) + 2);
     }
-    config.add(mountLine(layout, n));
+    config.add(mountLine(folder));
     config.add("c:");
     config.add(runLine(n));
 }

@@ -39,21 +39,47 @@ std::string startProgramMissingMessage(const Layout& layout,
            " нет ни в одной из папок, где её ищет программа: " + where + ".\r\n\r\n" + advice;
 }
 
+std::string folderNotSayableMessage(platform::TextReader reader, const std::string& folder) {
+    const std::string named = "\"" + withDoubled(folder, '&') + "\"";
+    const std::string missing =
+        "\"" + withDoubled(platform::firstMissingCharacter(reader, folder), '&') + "\"";
+    const std::string what =
+        reader == platform::TextReader::Dosbox
+            ? "Путь к папке игры " + named + " нельзя передать DOSBox: в его кодировке нет знака " +
+                  missing
+            : "Путь к папке DOSBox " + named +
+                  " нельзя записать в файл запуска: в кодировке командной строки нет знака " +
+                  missing;
+    return what + ", а короткого имени (8.3) у папки нет.\r\n\r\nПоложите программу в папку, "
+                  "в пути к которой только латинские буквы, например C:\\Games";
+}
+
 PlayPreparation preparePlay(const Layout& layout, int n) {
     const std::string configPath = layout.dosboxConfig(n);
     if (!platform::fileExists(configPath))
         return {configNotFoundMessage(layout, n), {}, {}};
-    if (!mountFolderFits(layout, n))
+    // The two folders as DOSBox and the command interpreter will read them,
+    // before anything is written.
+    const auto mountFolder = platform::exactPath(platform::TextReader::Dosbox, layout.gameFolder(n));
+    if (!mountFolder)
+        return {folderNotSayableMessage(platform::TextReader::Dosbox, layout.gameFolder(n)), {}, {}};
+    if (!mountFolderFits(*mountFolder, layout.style()))
         return {mountFolderTooLongMessage(layout, n), {}, {}};
+    const auto scriptFolder =
+        platform::exactPath(platform::TextReader::Interpreter, layout.dosboxFolder());
+    if (!scriptFolder)
+        return {folderNotSayableMessage(platform::TextReader::Interpreter, layout.dosboxFolder()),
+                {},
+                {}};
     if (const auto places =
             platform::placesWithoutProgram(layout.dosboxFolder(), std::string(startProgram)))
         return {startProgramMissingMessage(layout, *places), {}, {}};
     LineList config;
     config.loadFromFile(configPath);
-    setLaunchLines(config, layout, n);
+    setLaunchLines(config, *mountFolder, n);
     config.saveToFile(configPath);
     const std::string script = layout.startScript();
-    std::string text = startScriptText(layout, n);
+    std::string text = startScriptText(layout.style(), *scriptFolder, n);
     platform::writeTextFile(script, text);
     adjustInterpreterConfig(layout, n);
     return {std::nullopt, script, std::move(text)};

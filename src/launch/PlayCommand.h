@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Paths.h"
+#include "platform/Platform.h"
 
 #include <optional>
 #include <string>
@@ -11,16 +12,20 @@ namespace kx {
 // What the play command leaves to the window: a message to show instead of
 // starting, or the start script to hand to the system.
 struct PlayPreparation {
-    // The configuration is missing, the game folder's path is too long for
-    // DOSBox, or DOSBox is nowhere the start script would find it.
+    // The configuration is missing, a folder cannot be named exactly in the
+    // code page of DOSBox or of the command interpreter, the game folder's
+    // path is too long for DOSBox, or DOSBox is nowhere the start script
+    // would find it.
     std::optional<std::string> message;
     std::string startScript;            // path of the written start script
     std::string startScriptText;        // what was written there, for openStartScript
 };
 
 // Steps of the play command up to the hand-over: checks the DOSBox
-// configuration, that DOSBox can mount the game folder and that the start
-// script's program is there to start (each with a message, writing nothing),
+// configuration, that DOSBox and the command interpreter can be told the game
+// folder and the DOSBox folder exactly, that DOSBox can mount the game folder
+// and that the start script's program is there to start (each with a
+// message, writing nothing),
 // rewrites its launch lines, writes the start script and
 // adjusts the interpreter configuration. Stops at the first failure, with the
 // exception of that step; what was written before stays written.
@@ -31,6 +36,11 @@ std::string configNotFoundMessage(const Layout& layout, int n);
 
 // The game folder's path is longer than DOSBox can mount (longestMountFolder).
 std::string mountFolderTooLongMessage(const Layout& layout, int n);
+
+// folder cannot be named exactly in the code page that reader reads, neither
+// by its path nor by a short name: names the folder and the first of its
+// characters that the code page lacks, and advises a folder of Latin letters.
+std::string folderNotSayableMessage(platform::TextReader reader, const std::string& folder);
 
 // The start script's program is in none of places, where the runner (on
 // Windows the command interpreter) looks; with the advice for the layout's

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/Paths.h"
+#include "catalogue/PathStyle.h"
 
 #include <string>
 #include <string_view>
@@ -11,9 +11,9 @@ namespace kx {
 inline constexpr std::string_view startProgram = "dosbox";
 
 // The start script of game n: two lines, each followed by CR LF. The first
-// changes into the DOSBox folder in the layout's path style
-// (changeFolderLine). The second is
-// "dosbox -conf <GameDir>.conf". The text is in the command interpreter's code page.
-std::string startScriptText(const Layout& layout, int n);
+// changes into folder, the DOSBox folder as the command interpreter reads it
+// (platform::exactPath), in the given path style (changeFolderLine). The
+// second is "dosbox -conf <GameDir>.conf".
+std::string startScriptText(PathStyle style, std::string_view folder, int n);
 
 } // namespace kx

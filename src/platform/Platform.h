@@ -144,10 +144,28 @@ std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& 
 
 // --- text for DOSBox and the command interpreter (Text.cpp) ------------------
 
-// Text for DOSBox (its configuration) and for the command interpreter (the
-// start script), in the code page each of them reads.
-std::string dosboxText(std::string_view utf8);
-std::string batchText(std::string_view utf8);
+// The programs that read what a play writes: DOSBox its configuration, the
+// command interpreter (on POSIX the runner) the start script. On Windows each
+// reads in its own code page: DOSBox the ANSI one, the interpreter the
+// console's OEM one.
+enum class TextReader { Dosbox, Interpreter };
+
+// The text that names the existing file or folder at path for reader,
+// exactly. On Windows: path in reader's code page where that code page has
+// each of its characters, otherwise the short (8.3) name that the file system
+// gives it, where the code page has each of that one's characters; never a
+// best-fit look-alike ("Games-KX" for "Games—KX"), which can name another
+// folder. Nothing when neither names it (a path that is not there has no
+// short name). On POSIX the path's own bytes.
+std::optional<std::string> exactPath(TextReader reader, const std::string& path);
+
+// The first character of utf8 that reader's code page lacks, in UTF-8; empty
+// when it has them all (always on POSIX).
+std::string firstMissingCharacter(TextReader reader, std::string_view utf8);
+
+// For tests: with false, exactPath acts as on a file system that gives no
+// short names. True by default.
+void setShortNamesAvailable(bool available);
 
 // --- the start script (StartScript.cpp) --------------------------------------
 

@@ -239,7 +239,7 @@ TEST_F(PlayInDosbox, AGameFolderOneByteLongerShowsTheMessageInstead) {
 
     // What DOSBox does with that mount line.
     const fs::path config = temp.path() / "probe.conf";
-    kx::test::writeBytes(config, "[autoexec]\r\n" + kx::mountLine(layout, 2) + "\r\nexit\r\n");
+    kx::test::writeBytes(config, "[autoexec]\r\n" + kx::mountLine(layout.gameFolder(2)) + "\r\nexit\r\n");
     const pid_t probe = ::fork();
     if (probe == 0) {
         const int null = ::open("/dev/null", O_WRONLY);

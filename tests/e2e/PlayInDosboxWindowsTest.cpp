@@ -98,39 +98,44 @@ private:
 };
 
 // The program folder's name has blanks, "&" and "%", which the start script
-// and the mount line must carry through the command interpreter and DOSBox.
+// and the mount line must carry through the command interpreter and DOSBox;
+// or characters that one code page or the other lacks, where DOSBox or the
+// interpreter is given the folder's short name.
 TEST(PlayInShippedDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
     const fs::path dosboxBuild = KX_DOSBOX_FOR_WINDOWS;
-    kx::test::TempDir temp("kx-e2e");
-    const fs::path program = temp.path() / "Program Files & 50% Games";
-    fs::create_directories(program / "data" / "KX2");
-    fs::copy(KX_SHIPPED_DATA, program / "data" / "_dosbox");
-    for (const char* file : {"dosbox.exe", "SDL.dll"})
-        fs::copy_file(dosboxBuild / file, program / "data" / "_dosbox" / file);
-    fs::copy_file(kx::test::startComFile, program / "data" / "KX2" / "START.COM");
-    const kx::test::ScopedVariable video(L"SDL_VIDEODRIVER", "dummy");
-    const kx::test::ScopedVariable audio(L"SDL_AUDIODRIVER", "dummy");
+    for (const char* name : {"Program Files & 50% Games", "Player’s Games—é"}) {
+        SCOPED_TRACE(name);
+        kx::test::TempDir temp("kx-e2e");
+        const fs::path program = temp.path() / kx::test::u8path(name);
+        fs::create_directories(program / "data" / "KX2");
+        fs::copy(KX_SHIPPED_DATA, program / "data" / "_dosbox");
+        for (const char* file : {"dosbox.exe", "SDL.dll"})
+            fs::copy_file(dosboxBuild / file, program / "data" / "_dosbox" / file);
+        fs::copy_file(kx::test::startComFile, program / "data" / "KX2" / "START.COM");
+        const kx::test::ScopedVariable video(L"SDL_VIDEODRIVER", "dummy");
+        const kx::test::ScopedVariable audio(L"SDL_AUDIODRIVER", "dummy");
 
-    const kx::Layout layout(toUtf8((program / "").wstring()), kx::PathStyle::Windows);
-    const auto preparation = kx::preparePlay(layout, 2);
-    ASSERT_FALSE(preparation.message) << *preparation.message;
+        const kx::Layout layout(toUtf8((program / "").wstring()), kx::PathStyle::Windows);
+        const auto preparation = kx::preparePlay(layout, 2);
+        ASSERT_FALSE(preparation.message) << *preparation.message;
 
-    const DosboxProcesses dosbox(layout.dosboxFolder());
-    const auto started = std::chrono::steady_clock::now();
-    kx::platform::openStartScript(preparation.startScript, preparation.startScriptText, 0);
+        const DosboxProcesses dosbox(layout.dosboxFolder());
+        const auto started = std::chrono::steady_clock::now();
+        kx::platform::openStartScript(preparation.startScript, preparation.startScriptText, 0);
 
-    const fs::path done = program / "data" / "KX2" / kx::test::startComProofFile;
-    const std::string proof(kx::test::startComProof);
-    while (contentOf(done) != proof && std::chrono::steady_clock::now() < started + 60s)
-        std::this_thread::sleep_for(100ms);
-    const auto seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const fs::path done = program / "data" / "KX2" / kx::test::startComProofFile;
+        const std::string proof(kx::test::startComProof);
+        while (contentOf(done) != proof && std::chrono::steady_clock::now() < started + 60s)
+            std::this_thread::sleep_for(100ms);
+        const auto seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    ASSERT_EQ(contentOf(done).value_or("(no file)"), proof)
-        << "after " << seconds << " s; DOSBox processes running from " << layout.dosboxFolder()
-        << ": " << dosbox.running();
-    EXPECT_EQ(dosbox.endAll(), 1u) << "DOSBox ran from the DOSBox folder once";
-    EXPECT_EQ(dosbox.running(), 0u);
+        ASSERT_EQ(contentOf(done).value_or("(no file)"), proof)
+            << "after " << seconds << " s; DOSBox processes running from "
+            << layout.dosboxFolder() << ": " << dosbox.running();
+        EXPECT_EQ(dosbox.endAll(), 1u) << "DOSBox ran from the DOSBox folder once";
+        EXPECT_EQ(dosbox.running(), 0u);
+    }
 }
 
 } // namespace

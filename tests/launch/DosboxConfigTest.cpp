@@ -38,7 +38,7 @@ TEST(LaunchLines, TheMountLineNamesTheGameFolderBetweenDoubleQuotes) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.appPath) + " game " + std::to_string(row.game));
-        EXPECT_EQ(mountLine(Layout(row.appPath, row.style), row.game), row.mountLine);
+        EXPECT_EQ(mountLine(Layout(row.appPath, row.style).gameFolder(row.game)), row.mountLine);
     }
 }
 

@@ -1,6 +1,7 @@
 // The start script: a line that changes into the DOSBox folder and a line that
 // starts DOSBox with the game's configuration, CR LF after each.
 
+#include "catalogue/Paths.h"
 #include "launch/StartScript.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,8 @@ TEST(StartScript, WindowsFormChangesDriveAndFolderWithTheFolderQuoted) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.appPath) + " game " + std::to_string(row.game));
-        EXPECT_EQ(startScriptText(Layout(row.appPath, row.style), row.game), row.text);
+        EXPECT_EQ(startScriptText(row.style, Layout(row.appPath, row.style).dosboxFolder(), row.game),
+                  row.text);
     }
 }
 
@@ -55,7 +57,8 @@ TEST(StartScript, LinuxFormChangesFolderWithTheFolderQuoted) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.appPath) + " game " + std::to_string(row.game));
-        EXPECT_EQ(startScriptText(Layout(row.appPath, row.style), row.game), row.text);
+        EXPECT_EQ(startScriptText(row.style, Layout(row.appPath, row.style).dosboxFolder(), row.game),
+                  row.text);
     }
 }
 

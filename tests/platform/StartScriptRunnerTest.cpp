@@ -196,7 +196,7 @@ done
     fs::path records = tmp.path() / "records";
     fs::path onPath = tmp.path() / "bin";
     Layout layout{(tmp.path() / GetParam()).string() + "/", kx::PathStyle::Posix};
-    std::string script = startScriptText(layout, 1);
+    std::string script = startScriptText(layout.style(), layout.dosboxFolder(), 1);
     std::string savedPath;
 };
 
@@ -238,7 +238,7 @@ TEST_P(StartScriptRunner, FallsBackToTheProgramOnPath) {
 // the file since.
 TEST_P(StartScriptRunner, StartsTheScriptItWasHandedWhateverTheFileHoldsNow) {
     placeStandIn(layout.dosboxFolder(), "dosbox folder");
-    test::writeBytes(layout.startScript(), startScriptText(layout, 2));
+    test::writeBytes(layout.startScript(), startScriptText(layout.style(), layout.dosboxFolder(), 2));
 
     platform::openStartScript(layout.startScript(), script, 0);
 

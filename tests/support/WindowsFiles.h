@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/Platform.h"
 #include "platform/windows/WideText.h"
 
 #include <filesystem>
@@ -35,6 +36,16 @@ public:
 private:
     const wchar_t* m_name;
     std::optional<std::wstring> m_old;
+};
+
+// The platform layer acts as on a file system without short (8.3) names
+// while it lives.
+class NoShortNames {
+public:
+    NoShortNames() { platform::setShortNamesAvailable(false); }
+    ~NoShortNames() { platform::setShortNamesAvailable(true); }
+    NoShortNames(const NoShortNames&) = delete;
+    NoShortNames& operator=(const NoShortNames&) = delete;
 };
 
 } // namespace kx::test

@@ -1,11 +1,18 @@
-// The code pages of DOSBox and the command interpreter on POSIX: the
-// launcher's own UTF-8, as it is.
+// The folders named in the texts for DOSBox and the start script's runner on
+// POSIX: both read the launcher's own bytes, and file names are bytes.
 
 #include "platform/Platform.h"
 
 namespace kx::platform {
 
-std::string dosboxText(std::string_view utf8) { return std::string(utf8); }
-std::string batchText(std::string_view utf8) { return std::string(utf8); }
+std::optional<std::string> exactPath(TextReader, const std::string& path) {
+    return path;
+}
+
+std::string firstMissingCharacter(TextReader, std::string_view) {
+    return {};
+}
+
+void setShortNamesAvailable(bool) {}
 
 } // namespace kx::platform

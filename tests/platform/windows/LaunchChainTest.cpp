@@ -90,6 +90,23 @@ char driveOf(const std::string& path) {
     return static_cast<char>(::toupper(static_cast<unsigned char>(path[0])));
 }
 
+// A program folder with game 2's folder and configuration, and the recorder
+// as its dosbox.exe.
+Layout programFolderWithRecorder(const std::string& programFolder) {
+    const Layout layout(programFolder + "\\", PathStyle::Windows);
+    fs::create_directories(u8path(layout.gameFolder(2)));
+    writeBytes(u8path(layout.dosboxConfig(2)), shippedConfig);
+    const std::string recorder = Layout::ofRunningProgram()->AppPath() + KX_LAUNCH_RECORDER;
+    EXPECT_TRUE(::CopyFileW(wide(recorder).c_str(),
+                            wide(layout.dosboxFolder() + "dosbox.exe").c_str(), TRUE))
+        << recorder;
+    return layout;
+}
+
+std::string recordOf(const Layout& layout) {
+    return layout.dosboxFolder() + "launch-record.txt";
+}
+
 // The program folder, named by the test's parameter, lies in the temporary
 // folder; the test's current folder is a folder next to the test program, on
 // another drive (under Wine: C: and Z:).
@@ -97,14 +114,7 @@ class LaunchChainTest : public ::testing::TestWithParam<FolderName> {
 protected:
     void SetUp() override {
         const std::string programFolder = m_dir.withSeparator() + GetParam().folder;
-        m_layout.emplace(programFolder + "\\", PathStyle::Windows);
-        const Layout& layout = *m_layout;
-        fs::create_directories(u8path(layout.gameFolder(2)));
-        writeBytes(u8path(layout.dosboxConfig(2)), shippedConfig);
-        const std::string recorder = Layout::ofRunningProgram()->AppPath() + KX_LAUNCH_RECORDER;
-        ASSERT_TRUE(::CopyFileW(wide(recorder).c_str(),
-                                wide(layout.dosboxFolder() + "dosbox.exe").c_str(), TRUE))
-            << recorder;
+        m_layout.emplace(programFolderWithRecorder(programFolder));
 
         m_savedFolder = currentFolder();
         m_workFolder.emplace(Layout::ofRunningProgram()->AppPath());
@@ -122,19 +132,17 @@ protected:
     // injection cases make a folder "pwned").
     void expectDosboxStartedRight(std::chrono::seconds patience) {
         const Layout& layout = *m_layout;
-        const auto record =
-            waitForRecord(u8path(layout.dosboxFolder() + "launch-record.txt"), patience);
+        const auto record = waitForRecord(u8path(recordOf(layout)), patience);
         ASSERT_TRUE(record) << "dosbox was not started";
         EXPECT_EQ(record->arguments, "-conf KX2.conf");
+        // The folders by their own names, or by their short names where the
+        // code page lacks a character of them.
         std::string dosboxFolder = layout.dosboxFolder();
         dosboxFolder.pop_back();
         EXPECT_TRUE(platform::sameFile(record->currentFolder, dosboxFolder))
             << record->currentFolder;
-        EXPECT_NE(record->currentFolder.find(std::string(GetParam().folder) + "\\data\\_dosbox"),
-                  std::string::npos)
-            << record->currentFolder;
-        EXPECT_EQ(record->mountFolder, layout.gameFolder(2));
-        EXPECT_TRUE(platform::folderExists(record->mountFolder));
+        EXPECT_TRUE(platform::sameFile(record->mountFolder, layout.gameFolder(2)))
+            << record->mountFolder;
         for (const auto& folder : {m_dir.path(), u8path(layout.AppPath()),
                                    u8path(layout.dosboxFolder()), u8path(m_workFolder->path())})
             EXPECT_FALSE(fs::exists(folder / "pwned"))
@@ -205,8 +213,8 @@ TEST(LaunchChain, TheInterpreterFindsDosboxInARelativePathFolderAsTheCheckDoes) 
 }
 
 // Program folder names: blanks, "&", "%", "^", parentheses, a command hidden
-// in the name, and a letter outside ASCII that the interpreter and DOSBox
-// read in their own code pages.
+// in the name, and characters outside ASCII, which the interpreter and DOSBox
+// read in their own code pages, some of which lack them.
 const FolderName folderNames[] = {
     {"blanks", "Program Files Games"},
     {"ampersand", "Tom & Jerry"},
@@ -216,9 +224,76 @@ const FolderName folderNames[] = {
     {"command", "x & md pwned & rem"},
     {"commandAfterParenthesis", "(x) & md pwned"},
     {"accentedLetter", "Jeux é"},
+    {"umlaut", "Spiele ü"},
+    {"emDash", "Games—KX"},
+    {"rightQuote", "Player’s Games"},
+    {"numeroSign", "Games №2"},
+    {"guillemets", "«Games»"},
+    {"cjk", "游戏"},
+    {"emoji", "Games 🎮"},
 };
 INSTANTIATE_TEST_SUITE_P(FolderNames, LaunchChainTest, ::testing::ValuesIn(folderNames),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Play from a folder whose look-alike (what a best-fit conversion would make
+// of its name) lies beside it, with a DOSBox of its own: DOSBox starts in the
+// folder played from, and the look-alike's is never started.
+TEST(LaunchChain, PlayNeverEntersALookAlikeFolder) {
+    const struct {
+        const char* played;
+        const char* lookAlike;
+    } pairs[] = {
+        {"Games—KX", "Games-KX"},
+        {"Player’s Games", "Player's Games"},
+        {"Games-é", "Games-e"},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.played);
+        TempDir dir{"kx-lookalike"};
+        const Layout played = programFolderWithRecorder(dir.withSeparator() + pair.played);
+        const Layout lookAlike = programFolderWithRecorder(dir.withSeparator() + pair.lookAlike);
+
+        const PlayPreparation play = preparePlay(played, 2);
+        ASSERT_FALSE(play.message) << *play.message;
+        platform::openStartScript(play.startScript, play.startScriptText, 0);
+        const auto record = waitForRecord(u8path(recordOf(played)), std::chrono::seconds(30));
+        ASSERT_TRUE(record) << "dosbox of " << pair.played << " was not started";
+        EXPECT_TRUE(platform::sameFile(record->mountFolder, played.gameFolder(2)))
+            << record->mountFolder;
+        EXPECT_FALSE(fs::exists(u8path(recordOf(lookAlike))))
+            << "the dosbox of " << pair.lookAlike << " was started";
+    }
+}
+
+// Where a folder has no short name and its code page lacks a character of
+// it, play says so and writes nothing: not the configuration, not the start
+// script.
+TEST(LaunchChain, AFolderThatCannotBeNamedIsRefusedBeforeAnythingIsWritten) {
+    const NoShortNames noShortNames;
+    const struct {
+        const char* folder;
+        bool dosboxCanSayIt; // in every code page the tests run in
+    } rows[] = {
+        {"游戏", false},
+        {"Games 🎮", false},
+        {"Games—KX", true}, // in the ANSI code pages, not in the OEM ones
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        TempDir dir{"kx-unsayable"};
+        const Layout layout = programFolderWithRecorder(dir.withSeparator() + row.folder);
+
+        const PlayPreparation play = preparePlay(layout, 2);
+
+        EXPECT_EQ(play.message,
+                  row.dosboxCanSayIt
+                      ? folderNotSayableMessage(platform::TextReader::Interpreter,
+                                                layout.dosboxFolder())
+                      : folderNotSayableMessage(platform::TextReader::Dosbox, layout.gameFolder(2)));
+        EXPECT_EQ(readBytes(u8path(layout.dosboxConfig(2))), shippedConfig);
+        EXPECT_FALSE(fs::exists(u8path(layout.startScript())));
+    }
+}
 
 } // namespace
 } // namespace kx::test
