@@ -1,18 +1,75 @@
 #include "ui/ErrorBox.h"
 
+#include "ui/ScreenFit.h"
 #include "ui/Vcl.h"
 
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <utility>
 
 namespace kx::ui {
 
 namespace {
+
 ErrorBox::Recorder& recorder() {
     static ErrorBox::Recorder instance;
     return instance;
 }
+
+// The system's standard box, on the screen of the active window and, frame
+// included, inside its work area. The standard box sizes itself for the work
+// area, but not for its frame (on a small screen its client area takes all of
+// the work area), and a word wider than its text may be is drawn wrapped
+// anywhere but measured as one line, which cuts off the rest of the text.
+// Where either would happen, each word wider than the text may be is broken
+// into pieces that fit, on lines of their own.
+class ErrorDialog : public QMessageBox {
+public:
+    explicit ErrorDialog(const QString& text)
+        : QMessageBox(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok),
+          m_screen(activeScreen()) {
+        setTextFormat(Qt::PlainText);
+        setWindowModality(Qt::ApplicationModal);
+        setScreen(m_screen);
+        m_frame = expectedFrame(*this);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event); // the standard box takes its size here
+        const int overflow = std::max(0, width() - widestClient(m_screen, m_frame));
+        // The standard box's text, by the name Qt gives it.
+        if (const auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            if (overflow > 0 || label->minimumSizeHint().width() > label->width())
+                setText(withWordsBroken(text(), label->font(), label->width() - overflow));
+        placeOnScreen(*this, m_screen, m_frame);
+    }
+
+private:
+    // text with each word wider than limit broken into pieces, each on a line
+    // of its own; setText() sizes the box again.
+    static QString withWordsBroken(const QString& text, const QFont& font, int limit) {
+        const QFontMetricsF metrics(font);
+        const auto width = [&metrics](const QString& word) {
+            return metrics.horizontalAdvance(word);
+        };
+        QStringList lines;
+        for (const QString& line : text.split(u'\n')) {
+            QStringList words;
+            for (const QString& word : line.split(u' '))
+                words << piecesThatFit(word, limit, width).join(u'\n');
+            lines << words.join(u' ');
+        }
+        return lines.join(u'\n');
+    }
+
+    QScreen* m_screen;
+    QMargins m_frame;
+};
+
 } // namespace
 
 void ErrorBox::setRecorder(Recorder replacement) {
@@ -34,9 +91,7 @@ void ErrorBox::show(std::string_view message) {
         recorder()(shown);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), shown, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
+    ErrorDialog box(shown);
     box.exec();
 }
 

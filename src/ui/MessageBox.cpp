@@ -1,5 +1,6 @@
 #include "ui/MessageBox.h"
 
+#include "ui/ScreenFit.h"
 #include "ui/Vcl.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -23,35 +25,30 @@ MessageBox::Recorder& recorder() {
     return instance;
 }
 
-// The screen of the active window, or the primary screen.
-QScreen* activeScreen() {
-    if (const QWidget* active = QApplication::activeWindow())
-        if (QScreen* screen = active->screen())
-            return screen;
-    return QGuiApplication::primaryScreen();
-}
-
 // The lines of the text as the box shows them: each line of the text (CR LF,
 // or a lone CR or LF, ends one) wrapped at blanks to at most limit pixels. A
-// word wider than that is not broken: it stands on a line of its own and
-// widens the block.
-QStringList wrappedLines(const QString& text, const QFontMetricsF& metrics, qreal limit) {
+// word wider than that stands on a line of its own and widens the block, up
+// to widest pixels; a word wider still is broken into pieces that fit.
+QStringList wrappedLines(const QString& text, const QFontMetricsF& metrics, qreal limit,
+                         qreal widest) {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    const auto width = [&metrics](const QString& line) {
+        return metrics.horizontalAdvance(mnemonicPlainText(line));
+    };
     QStringList lines;
     for (const QString& textLine : text.split(lineBreak)) {
         const QStringList words = textLine.split(u' ');
         QString line = words.front();
         for (qsizetype i = 1; i < words.size(); ++i) {
             const QString longer = line + u' ' + words[i];
-            if (metrics.horizontalAdvance(mnemonicPlainText(longer)) <= limit ||
-                line.trimmed().isEmpty()) {
+            if (width(longer) <= limit || line.trimmed().isEmpty()) {
                 line = longer;
             } else {
-                lines << line; // the blank at the break goes
+                lines << piecesThatFit(line, widest, width); // the blank at the break goes
                 line = words[i];
             }
         }
-        lines << line;
+        lines << piecesThatFit(line, widest, width);
     }
     return lines;
 }
@@ -84,9 +81,16 @@ MessageDialog::MessageDialog(const QString& text, QWidget* parent) : QDialog(par
     setWindowModality(Qt::ApplicationModal);
     setFont(QApplication::font("QMessageBox"));
 
-    // The lines are laid out here; the label only draws them.
+    // The lines are laid out here, for the screen of the active window; the
+    // label only draws them.
+    m_screen = activeScreen();
+    setScreen(m_screen);
+    m_frame = expectedFrame(*this);
     const QFontMetricsF metrics(font());
-    const QStringList lines = wrappedLines(text, metrics, activeScreen()->geometry().width() / 2);
+    // The label draws a line a pixel wider than the font measures it.
+    const int room = widestClient(m_screen, m_frame) - 2 * horizontalMargin - 1;
+    const QStringList lines =
+        wrappedLines(text, metrics, std::min(m_screen->geometry().width() / 2, room), room);
     qreal widest = 0;
     QStringList html;
     for (const QString& line : lines) {
@@ -119,10 +123,7 @@ MessageDialog::MessageDialog(const QString& text, QWidget* parent) : QDialog(par
 }
 
 void MessageDialog::showEvent(QShowEvent* event) {
-    // The whole box with its frame, where the frame is known already.
-    QRect box(QPoint(), frameGeometry().size());
-    box.moveCenter(activeScreen()->geometry().center());
-    move(box.topLeft());
+    placeOnScreen(*this, m_screen, m_frame);
     QDialog::showEvent(event);
 }
 

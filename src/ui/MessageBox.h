@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
 #include <QString>
 
 #include <functional>
 #include <string>
 
 class QLabel;
+class QScreen;
 class QPushButton;
 
 // The launcher's message box: the application title as caption, no icon, no
@@ -17,7 +19,10 @@ class MessageBox {
 public:
     // Shows text modally and waits until the box is closed, however it is
     // closed. In the text a CR LF starts a new line, a single "&" underlines
-    // the character after it and "&&" shows as "&".
+    // the character after it and "&&" shows as "&". The text wraps at blanks
+    // to half the screen's width; a wider word widens the box up to the work
+    // area, and a word wider still is broken. The box stands centred on the
+    // screen of the active window, frame included inside its work area.
     static void show(const QString& text);
     static void show(const std::string& text) { show(QString::fromStdString(text)); }
 
@@ -40,6 +45,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QScreen* m_screen; // of the active window when the box was made
+    QMargins m_frame;  // the frame the system draws around the box
     QLabel* m_text;
     QPushButton* m_ok;
 };

@@ -299,6 +299,12 @@ void TForm1::OptButClick(QObject* /*Sender*/) {
 // --- row commands -----------------------------------------------------------
 
 void TForm1::PlayBut1Click(QObject* Sender) {
+    // A double click, or a second click while the script is being handed
+    // over, is one intent: it would start a second DOSBox on the same game
+    // folder.
+    auto start = m_starts.begin(Sender);
+    if (!start)
+        return;
     const int n = tagOf(Sender);
     const PlayPreparation prepared = preparePlay(m_layout, n);
     if (prepared.message) {
@@ -308,6 +314,9 @@ void TForm1::PlayBut1Click(QObject* Sender) {
     const QWidget* owner = static_cast<QWidget*>(Sender)->window();
     platform::openStartScript(prepared.startScript, prepared.startScriptText,
                               static_cast<platform::WindowHandle>(owner->winId()));
+    // The hand-over is over when it returns. On every other way out (a
+    // message, an error) nothing was started.
+    start->scriptTaken();
 }
 
 void TForm1::FindPC1Click(QObject* Sender) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Paths.h"
+#include "ui/StartGuard.h"
 #include "ui/Vcl.h"
 
 #include <string>
@@ -59,6 +60,7 @@ private:
 
     Layout m_layout;
     TForm2* m_settings = nullptr;
+    StartGuard m_starts; // one start per intent, for each play button
 };
 
 } // namespace kx::ui

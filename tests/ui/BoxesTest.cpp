@@ -3,20 +3,28 @@
 
 #include "UiFixture.h"
 
+#include "catalogue/InstallPathCheck.h"
+#include "launch/PlayCommand.h"
 #include "platform/Errors.h"
 #include "ui/ErrorBox.h"
 #include "ui/MessageBox.h"
+#include "ui/ScreenFit.h"
 #include "ui/Vcl.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using namespace kx;
@@ -29,6 +37,67 @@ QString sentence(int words) {
     for (int i = 0; i < words; ++i)
         text << QStringLiteral("слово");
     return text.join(u' ');
+}
+
+// A program folder of length characters, separator included, without a
+// blank: the path stands in a message as one word.
+std::string programFolder(std::string_view start, std::size_t length, char separator) {
+    std::string path(start);
+    while (path.size() + 1 < length)
+        path += "kx_launcher_";
+    path.resize(length - 1);
+    return path + separator;
+}
+
+// A window of the program, active, on the last screen: the second one where
+// the tests run with two.
+struct ActiveWindow {
+    ActiveWindow() {
+        QScreen* screen = QGuiApplication::screens().last();
+        window.setScreen(screen);
+        window.setGeometry(QRect(screen->geometry().topLeft() + QPoint(193, 136), QSize(418, 435)));
+        window.show();
+        window.activateWindow();
+        active = QTest::qWaitForWindowActive(&window);
+    }
+    QWidget window;
+    bool active = false;
+};
+
+// The text as it reads on screen without its blanks and line breaks.
+QString withoutBlanks(QString text) {
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// Saves what screen shows as <name>-<width>x<height>+<x>+<y>.png in the
+// render folder: the program's windows at their places, each in the frame
+// the system gives it (drawn grey), on a dark blue desktop; the modal box on top.
+void saveScreen(const QScreen* screen, const QString& name) {
+    const QRect area = screen->geometry();
+    QImage image(area.size(), QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 96));
+    QPainter painter(&image);
+    painter.translate(-area.topLeft());
+    QWidgetList windows = QApplication::topLevelWidgets();
+    std::stable_partition(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window != QApplication::activeModalWidget();
+    });
+    for (QWidget* window : windows) {
+        if (!window->isVisible())
+            continue;
+        painter.fillRect(window->frameGeometry(), Qt::gray);
+        painter.drawPixmap(window->geometry().topLeft(), window->grab());
+    }
+    painter.end();
+    QDir().mkpath(QStringLiteral(KX_RENDER_DIR));
+    const QString file = QStringLiteral(KX_RENDER_DIR "/%1-%2x%3+%4+%5.png")
+                             .arg(name)
+                             .arg(area.width())
+                             .arg(area.height())
+                             .arg(area.x())
+                             .arg(area.y());
+    if (!image.save(file))
+        qWarning("cannot save %s", qPrintable(file));
 }
 
 } // namespace
@@ -93,9 +162,13 @@ private Q_SLOTS:
         MessageDialog few(QStringLiteral("Нужно выбрать SCIV.EXE"));
         QCOMPARE(few.textLabel()->height(), few.textLabel()->fontMetrics().height());
 
-        // A path without blanks wider than half the screen widens the box.
-        const QString path =
-            QStringLiteral("C:\\") + QString(120, u'x') + QStringLiteral("\\Launcher\\");
+        // A path without blanks wider than half the screen (and narrower than
+        // the screen) widens the box.
+        QString path = QStringLiteral("C:\\");
+        while (text->fontMetrics().horizontalAdvance(path + QStringLiteral("\\Launcher\\")) <
+               half * 3 / 2)
+            path += u'x';
+        path += QStringLiteral("\\Launcher\\");
         MessageDialog wide(QStringLiteral("В пути \"") + path + QStringLiteral("\" нельзя"));
         const int pathWidth = wide.textLabel()->fontMetrics().horizontalAdvance(path + u'"');
         QVERIFY(pathWidth > half);
@@ -105,6 +178,120 @@ private Q_SLOTS:
         // Two CR LF leave an empty line: three lines.
         MessageDialog lines(QStringLiteral("Для KX6 пока общей ссылки нет.\r\n\r\nВы будете"));
         QCOMPARE(lines.textLabel()->height(), 3 * lines.textLabel()->fontMetrics().height());
+    }
+
+    // However long a word of its text, a box stands centred on the active
+    // window's screen, frame included inside its work area, and shows its
+    // whole text: a word too wide for the work area is broken into pieces.
+    void boxesFitTheWorkArea_data() {
+        QTest::addColumn<bool>("error"); // the error box, otherwise the message box
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char* name, bool error, const std::string& text) {
+            QTest::newRow(name) << error << QString::fromStdString(text);
+        };
+        for (const std::size_t length : {238, 300}) {
+            const std::string name = "path too long for DOSBox, program folder of " +
+                                     std::to_string(length) + " characters";
+            row(name.c_str(), false,
+                mountFolderTooLongMessage(
+                    Layout(programFolder("C:\\Games\\", length, '\\'), PathStyle::Windows), 1));
+        }
+        // The message shows the path up to its first Russian letter, which
+        // it underlines; the path's "&" shows doubled.
+        row("Russian letter at the end of a long path with &", false,
+            *installPathMessage(programFolder("/home/player/A&B_", 280, '/') + "Игры/"));
+        // A path of the Windows form is one word to the standard box too.
+        row("error naming a long path", true,
+            "Cannot create file " + programFolder("C:\\Games\\", 300, '\\') +
+                "data\\_dosbox\\KX1v.conf");
+        row("short message", false, "Нужно выбрать SCIV.EXE");
+    }
+    void boxesFitTheWorkArea() {
+        QFETCH(bool, error);
+        QFETCH(QString, text);
+        ActiveWindow owner;
+        QVERIFY(owner.active);
+        const QScreen* screen = owner.window.screen();
+        QRect frame;
+        bool labelInside = false;
+        QString shown;
+        QSize label, needed;
+        const bool closed = test::whileOpen(
+            [&] {
+                if (error)
+                    ErrorBox::show(text.toStdString());
+                else
+                    MessageBox::show(text);
+            },
+            [&](QDialog& box) {
+                frame = box.frameGeometry();
+                const QString name =
+                    error ? QStringLiteral("qt_msgbox_label") : QStringLiteral("Message");
+                const auto* textLabel = box.findChild<QLabel*>(name);
+                QTextDocument document;
+                document.setHtml(textLabel->text());
+                shown = error ? textLabel->text() : document.toPlainText();
+                labelInside = box.rect().contains(textLabel->geometry());
+                label = textLabel->size();
+                needed = {textLabel->minimumSizeHint().width(),
+                          textLabel->hasHeightForWidth() ? textLabel->heightForWidth(label.width())
+                                                         : textLabel->sizeHint().height()};
+                saveScreen(screen, QStringLiteral("box-") + QTest::currentDataTag());
+                box.close();
+            });
+        QVERIFY(closed);
+
+        const QRect area = screen->availableGeometry();
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("box at %1,%2 %3x%4 on %5x%6")
+                                                      .arg(frame.x())
+                                                      .arg(frame.y())
+                                                      .arg(frame.width())
+                                                      .arg(frame.height())
+                                                      .arg(area.width())
+                                                      .arg(area.height())));
+        QVERIFY((frame.center() - screen->geometry().center()).manhattanLength() <= 2);
+        QVERIFY(labelInside);
+        const QString expected =
+            error ? ErrorBox::text(text.toStdString()) : mnemonicPlainText(text);
+        QCOMPARE(withoutBlanks(shown), withoutBlanks(expected));
+        QVERIFY(label.width() >= needed.width());
+        QVERIFY(label.height() >= needed.height());
+    }
+
+    // A word is broken between characters as they show: never inside one,
+    // and never between a mnemonic marker and its letter nor inside "&&".
+    // Here a piece's width is the number of UTF-16 units it shows.
+    void wordPieces_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("fits") << QStringLiteral("abc") << 3 << QStringList{QStringLiteral("abc")};
+        QTest::newRow("doubled & stays whole")
+            << QStringLiteral("ab&&cd") << 2
+            << QStringList{QStringLiteral("ab"), QStringLiteral("&&c"), QStringLiteral("d")};
+        QTest::newRow("marker stays with its letter")
+            << QStringLiteral("ab&cd") << 2
+            << QStringList{QStringLiteral("ab"), QStringLiteral("&cd")};
+        QTest::newRow("surrogate pair") << QStringLiteral("a\U0001F600b") << 2
+                                        << QStringList{QStringLiteral("a"),
+                                                       QStringLiteral("\U0001F600"),
+                                                       QStringLiteral("b")};
+        QTest::newRow("combining mark") << QStringLiteral("aи\u0306b") << 2
+                                        << QStringList{QStringLiteral("a"),
+                                                       QStringLiteral("и\u0306"),
+                                                       QStringLiteral("b")};
+        QTest::newRow("character wider than the limit stands alone")
+            << QStringLiteral("abc") << 0
+            << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    }
+    void wordPieces() {
+        QFETCH(QString, word);
+        QFETCH(int, limit);
+        QFETCH(QStringList, pieces);
+        const auto shownUnits = [](const QString& piece) {
+            return static_cast<qreal>(mnemonicPlainText(piece).size());
+        };
+        QCOMPARE(piecesThatFit(word, limit, shownUnits), pieces);
     }
 
     void messageBoxCloses_data() {

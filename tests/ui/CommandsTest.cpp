@@ -36,6 +36,9 @@ QString path(const fs::path& file) {
     return QString::fromStdString(file.string());
 }
 
+// The double-click interval of the tests that click at given times.
+constexpr int doubleClick = 800;
+
 // A shown main window after its first poll.
 struct ShownWindow {
     explicit ShownWindow(const LauncherFolder& folder) : form(folder.layout()) {
@@ -158,6 +161,70 @@ private Q_SLOTS:
         click(play);
         QCOMPARE(recorder.startScripts.size(), 1u);
         QVERIFY(window.form.FindGamesTimer->isActive());
+    }
+
+    // One start per intent: a second click on a play button while the start
+    // it began is under way (within the double-click interval) starts nothing
+    // and writes nothing. A deliberate later click starts the game again, and
+    // another game's button is not held back.
+    void playStartsOncePerIntent_data() {
+        QTest::addColumn<int>("second"); // the game of the second click
+        QTest::addColumn<int>("gap");    // milliseconds after the first click
+        QTest::addColumn<QList<int>>("started");
+        QTest::newRow("double click, 50 ms") << 2 << 50 << QList<int>{2};
+        QTest::newRow("second click 300 ms later") << 2 << 300 << QList<int>{2};
+        QTest::newRow("click after the interval") << 2 << doubleClick + 100 << QList<int>{2, 2};
+        QTest::newRow("another game, 50 ms later") << 3 << 50 << QList<int>{2, 3};
+    }
+    void playStartsOncePerIntent() {
+        QFETCH(int, second);
+        QFETCH(int, gap);
+        QFETCH(QList<int>, started);
+        const DoubleClickInterval interval(doubleClick);
+        LauncherFolder folder;
+        folder.install(2);
+        folder.install(3);
+        Recorder recorder;
+        ShownWindow window(folder);
+        QVERIFY(window.shown);
+
+        click(control(window.form, "PlayBut", 2));
+        QTest::qWait(gap); // the window handles its events meanwhile
+        click(control(window.form, "PlayBut", second));
+
+        QStringList expected, handedOver;
+        for (int n : started)
+            expected << QString::fromStdString(folder.startScriptFor(n));
+        for (const auto& script : recorder.startScripts)
+            handedOver << QString::fromStdString(script.text);
+        QCOMPARE(handedOver, expected);
+        QCOMPARE(readBytes(folder.startScript()), folder.startScriptFor(started.back()));
+    }
+
+    // A hand-over that lasts longer than the interval, with the window's
+    // events handled meanwhile (as the system may do while it opens a file):
+    // a click during it starts nothing, a click once it is over starts again.
+    void playHeldUntilTheScriptIsTaken() {
+        const DoubleClickInterval interval(doubleClick);
+        LauncherFolder folder;
+        folder.install(4);
+        Recorder recorder;
+        ShownWindow window(folder);
+        QVERIFY(window.shown);
+        QWidget* play = control(window.form, "PlayBut", 4);
+        int handOvers = 0;
+        platform::setStartScriptOpener(
+            [&](const std::string&, std::string_view, platform::WindowHandle) {
+                if (++handOvers == 1) {
+                    QTest::qWait(doubleClick + 200);
+                    click(play);
+                }
+            });
+
+        click(play);
+        QCOMPARE(handOvers, 1);
+        click(play);
+        QCOMPARE(handOvers, 2);
     }
 
     void findOnPcTakesOnlyTheExactName() {

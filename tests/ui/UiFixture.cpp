@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -120,6 +122,15 @@ bool whileOpen(const std::function<void()>& show, const std::function<void(QDial
 bool shownAndExposed(QWidget& window) {
     window.show();
     return QTest::qWaitForWindowExposed(&window);
+}
+
+DoubleClickInterval::DoubleClickInterval(int milliseconds)
+    : m_before(QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(milliseconds);
+}
+
+DoubleClickInterval::~DoubleClickInterval() {
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_before);
 }
 
 } // namespace kx::test

@@ -110,4 +110,18 @@ public Q_SLOTS:
 // Waits until the window is on the (offscreen) screen.
 bool shownAndExposed(QWidget& window);
 
+// The system's double-click interval set to milliseconds while it lives, as a
+// user sets it: tests that click at given times do not depend on the
+// machine's setting, nor on a busy machine keeping a narrow margin.
+class DoubleClickInterval {
+public:
+    explicit DoubleClickInterval(int milliseconds);
+    ~DoubleClickInterval();
+    DoubleClickInterval(const DoubleClickInterval&) = delete;
+    DoubleClickInterval& operator=(const DoubleClickInterval&) = delete;
+
+private:
+    int m_before;
+};
+
 } // namespace kx::test
