@@ -99,7 +99,10 @@ user_name=$(basename "$profile")
 ! $russian || [ "$user_name" = Иван ] || fail "the profile is $profile, not Иван's"
 if $russian; then
   # Unpacked where the browser put it, below a Cyrillic profile: the launcher
-  # says why it cannot run there, and ends.
+  # says why it cannot run there, and ends. Wine links the profile's Downloads
+  # to the user's home: here it is a folder of the prefix's own.
+  rm -f "$profile/Downloads"
+  mkdir -p "$profile/Downloads"
   (cd "$profile/Downloads" && unzip -q "$zip")
   downloaded=$(find "$profile/Downloads" -mindepth 1 -maxdepth 1 -type d -name 'kx-launcher-*')
   run_launcher "$downloaded/kx-launcher.exe"

@@ -54,6 +54,7 @@ check_code_pages() {
   local want=(1251 866)
   case ${KX_WINE_LOCALE:-ru_RU.UTF-8} in ru_RU.*) ;; *) want=(1252 437) ;; esac
   "$wine_run" "$prefix" "$1" "${want[@]}" || fail "Wine's code pages are not ${want[*]}"
+  end_server # it ran without the display
 }
 
 # Makes the Wine prefix, points the shell's browser at a recorder that appends
