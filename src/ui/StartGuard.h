@@ -11,17 +11,22 @@ class QObject;
 
 // One start per intent: a second click on a play button while the start that
 // button began is still under way starts nothing. A start is under way until
-// the system's double-click interval has passed since its click and the system
-// has taken its start script, whichever comes later; a click that ends
-// without handing a script over (a message, an error) leaves nothing under
-// way. Starts from different buttons do not hold each other back. Nothing
+// the system has taken its start script and the system's double-click
+// interval has passed both since its click and since the take (clicks made
+// while the windows took no input during the hand-over arrive right after
+// it); a click that ends without handing a script over (a message, an error)
+// leaves nothing under way. Starts from different buttons do not hold each other back. Nothing
 // here waits: a click is judged by the clock and by the state of the last
 // start from its button.
 namespace kx::ui {
 
 class StartGuard {
     enum class Phase { HandingOver, Taken, NotStarted };
-    using SharedPhase = std::shared_ptr<std::atomic<Phase>>;
+    struct State {
+        std::atomic<Phase> phase{Phase::HandingOver};
+        std::atomic<qint64> takenAt{0}; // QDeadlineTimer's clock, in milliseconds
+    };
+    using SharedPhase = std::shared_ptr<State>;
 
 public:
     // A start begun by a click, until its script is handed over. It may be
@@ -40,14 +45,17 @@ public:
         }
         // The system has taken the start script: the button starts again once
         // the double-click interval is over too.
-        void scriptTaken() { end(Phase::Taken); }
+        void scriptTaken() {
+            m_phase->takenAt = QDeadlineTimer::current().deadline();
+            end(Phase::Taken);
+        }
 
     private:
         friend class StartGuard;
         explicit Start(SharedPhase phase) : m_phase(std::move(phase)) {}
         void end(Phase phase) {
             Phase handingOver = Phase::HandingOver;
-            m_phase->compare_exchange_strong(handingOver, phase);
+            m_phase->phase.compare_exchange_strong(handingOver, phase);
         }
         SharedPhase m_phase;
     };
