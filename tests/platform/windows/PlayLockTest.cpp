@@ -12,6 +12,8 @@
 #include "ProgramFolder.h"
 #include "TempDir.h"
 
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,6 +135,46 @@ const LockCase lockCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Holders, PlayLockTest, ::testing::ValuesIn(lockCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Ends the command interpreters this program started that still run, by
+// their process ids.
+void endOwnInterpreters() {
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
+         more = ::Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != ::GetCurrentProcessId() ||
+            ::_wcsicmp(entry.szExeFile, L"cmd.exe") != 0)
+            continue;
+        if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                                           entry.th32ProcessID)) {
+            ::TerminateProcess(process, 1);
+            ::WaitForSingleObject(process, 10'000);
+            ::CloseHandle(process);
+        }
+    }
+    ::CloseHandle(snapshot);
+}
+
+// The script's program is a batch file that runs on in the interpreter and
+// starts nothing: the hand-over ends at its bound all the same, and the
+// folder is free for the next play (from another thread: a mutex is its
+// holder's again at once).
+TEST(PlaysOfOneFolder, APlayWhoseDosboxNeverStartsLetsGoOfTheFolder) {
+    TempDir dir{"kx-never"};
+    const Layout layout(dir.withSeparator() + "KX\\", PathStyle::Windows);
+    fs::create_directories(u8path(layout.gameFolder(2)));
+    writeBytes(u8path(layout.dosboxConfig(2)), shippedConfig);
+    writeBytes(u8path(layout.dosboxFolder() + "dosbox.bat"),
+               "@echo off\r\n:again\r\ngoto again\r\n");
+
+    EXPECT_EQ(playGame(layout, 2, 0), std::nullopt);
+    bool free = false;
+    std::thread([&] { free = platform::runWithPlayLock(layout.dosboxFolder(), 1s, [] {}); }).join();
+    endOwnInterpreters();
+    EXPECT_TRUE(free) << "the folder is still held";
+}
 
 // Two launchers play games 2 and 3 of one program folder at nearly the same
 // moment, round after round: every start is the game of the play that made
