@@ -9,16 +9,16 @@ std::optional<StartGuard::Start> StartGuard::begin(const QObject* button) {
     // Read at every click: the user may change it while the launcher runs.
     const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
     Last& last = m_last[button];
-    if (last.phase) {
-        const Phase phase = last.phase->phase.load();
+    if (last.state) {
+        const Phase phase = last.state->phase.load();
         const bool takenJustNow =
-            QDeadlineTimer::current().deadline() - last.phase->takenAt.load() < interval;
+            QDeadlineTimer::current().deadline() - last.state->takenAt.load() < interval;
         if (phase == Phase::HandingOver ||
             (phase == Phase::Taken && (!last.intervalOver.hasExpired() || takenJustNow)))
             return std::nullopt; // the same intent: its start is under way
     }
     last = {QDeadlineTimer(interval, Qt::PreciseTimer), std::make_shared<State>()};
-    return Start(last.phase);
+    return Start(last.state);
 }
 
 } // namespace kx::ui

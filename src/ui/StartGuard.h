@@ -15,9 +15,9 @@ class QObject;
 // interval has passed both since its click and since the take (clicks made
 // while the windows took no input during the hand-over arrive right after
 // it); a click that ends without handing a script over (a message, an error)
-// leaves nothing under way. Starts from different buttons do not hold each other back. Nothing
-// here waits: a click is judged by the clock and by the state of the last
-// start from its button.
+// leaves nothing under way. Starts from different buttons do not hold each
+// other back. Nothing here waits: a click is judged by the clock and by the
+// state of the last start from its button.
 namespace kx::ui {
 
 class StartGuard {
@@ -26,7 +26,7 @@ class StartGuard {
         std::atomic<Phase> phase{Phase::HandingOver};
         std::atomic<qint64> takenAt{0}; // QDeadlineTimer's clock, in milliseconds
     };
-    using SharedPhase = std::shared_ptr<State>;
+    using SharedState = std::shared_ptr<State>;
 
 public:
     // A start begun by a click, until its script is handed over. It may be
@@ -40,24 +40,24 @@ public:
         // Ending without scriptTaken(): nothing was started, and the button
         // starts again at once.
         ~Start() {
-            if (m_phase)
+            if (m_state)
                 end(Phase::NotStarted);
         }
         // The system has taken the start script: the button starts again once
-        // the double-click interval is over too.
+        // the double-click interval is over since the click and since now.
         void scriptTaken() {
-            m_phase->takenAt = QDeadlineTimer::current().deadline();
+            m_state->takenAt = QDeadlineTimer::current().deadline();
             end(Phase::Taken);
         }
 
     private:
         friend class StartGuard;
-        explicit Start(SharedPhase phase) : m_phase(std::move(phase)) {}
+        explicit Start(SharedState state) : m_state(std::move(state)) {}
         void end(Phase phase) {
             Phase handingOver = Phase::HandingOver;
-            m_phase->phase.compare_exchange_strong(handingOver, phase);
+            m_state->phase.compare_exchange_strong(handingOver, phase);
         }
-        SharedPhase m_phase;
+        SharedState m_state;
     };
 
     // Begins a start from button. Nothing while the last start from button is
@@ -67,7 +67,7 @@ public:
 private:
     struct Last {
         QDeadlineTimer intervalOver; // the double-click interval since its click
-        SharedPhase phase;
+        SharedState state;
     };
     std::map<const QObject*, Last> m_last; // the last start of each button
 };
