@@ -38,7 +38,23 @@ using namespace std::chrono_literals;
 
 enum Outcome : DWORD { Started = 0, Busy = 2, ScriptHeld = 3, OtherFailure = 4, NoEnd = 5 };
 
-// One player: waits gap milliseconds, then plays game from the folder.
+// Whether a command interpreter runs (in the measurement's Wine prefix, only
+// the players' do).
+bool anInterpreterRuns() {
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more && !found;
+         more = ::Process32NextW(snapshot, &entry))
+        found = ::_wcsicmp(entry.szExeFile, L"cmd.exe") == 0;
+    ::CloseHandle(snapshot);
+    return found;
+}
+
+// One player: waits gap milliseconds, then plays game from the folder. A
+// start script that cannot be replaced counts as held by the interpreter
+// only while one runs.
 int play(const std::string& programFolder, int game, int gap) {
     ::Sleep(static_cast<DWORD>(gap));
     const Layout layout(programFolder + "\\", PathStyle::Windows);
@@ -50,7 +66,8 @@ int play(const std::string& programFolder, int game, int gap) {
         return *message == playBusyMessage() ? Busy : OtherFailure;
     } catch (const Error& error) {
         std::fprintf(stderr, "game %d: %s\n", game, error.what());
-        return std::string(error.what()) == "Cannot create file " + layout.startScript()
+        return std::string(error.what()) == "Cannot create file " + layout.startScript() &&
+                       anInterpreterRuns()
                    ? ScriptHeld
                    : OtherFailure;
     }
