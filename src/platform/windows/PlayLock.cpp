@@ -30,7 +30,7 @@ HANDLE folderMutex(const BY_HANDLE_FILE_INFORMATION& identity) {
                   identity.nFileIndexHigh, identity.nFileIndexLow);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     ::ConvertStringSecurityDescriptorToSecurityDescriptorW(mutexAccess, SDDL_REVISION_1,
-                                                            &descriptor, nullptr);
+                                                           &descriptor, nullptr);
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
     HANDLE mutex = nullptr;
     for (const wchar_t* space : {L"Global\\", L"Local\\"}) {

@@ -92,13 +92,14 @@ int main() {
 
     // One write at the end of the log: starts at one moment each add a whole line.
     const std::string line = utf8(arguments) + "\n";
-    HANDLE log = ::CreateFileW((folderOfSelf + L"launch-log.txt").c_str(), FILE_APPEND_DATA,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
+    HANDLE log =
+        ::CreateFileW((folderOfSelf + L"launch-log.txt").c_str(), FILE_APPEND_DATA,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
     DWORD logged = 0;
-    const bool inLog = log != INVALID_HANDLE_VALUE &&
-                       ::WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &logged,
-                                   nullptr) &&
-                       logged == line.size();
+    const bool inLog =
+        log != INVALID_HANDLE_VALUE &&
+        ::WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &logged, nullptr) &&
+        logged == line.size();
     if (log != INVALID_HANDLE_VALUE)
         ::CloseHandle(log);
     if (!inLog)

@@ -147,8 +147,8 @@ void endOwnInterpreters() {
         if (entry.th32ParentProcessID != ::GetCurrentProcessId() ||
             ::_wcsicmp(entry.szExeFile, L"cmd.exe") != 0)
             continue;
-        if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
-                                           entry.th32ProcessID)) {
+        if (HANDLE process =
+                ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
             ::TerminateProcess(process, 1);
             ::WaitForSingleObject(process, 10'000);
             ::CloseHandle(process);

@@ -33,7 +33,8 @@ std::optional<LaunchRecord> waitForRecord(const fs::path& file, std::chrono::sec
     return record;
 }
 
-Layout programFolderWithRecorder(const std::string& programFolder, std::initializer_list<int> games) {
+Layout programFolderWithRecorder(const std::string& programFolder,
+                                 std::initializer_list<int> games) {
     const Layout layout(programFolder + "\\", PathStyle::Windows);
     for (int n : games) {
         fs::create_directories(u8path(layout.gameFolder(n)));
