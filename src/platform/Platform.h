@@ -194,7 +194,7 @@ using StartScriptOpener =
     std::function<void(const std::string& scriptPath, std::string_view text, WindowHandle owner)>;
 void setStartScriptOpener(StartScriptOpener opener);
 
-// --- one play at a time per program folder (PlayLock.cpp) ------------------
+// --- one play at a time per program folder (PlayLock.cpp) --------------------
 
 // How long a play waits for the other plays of its program folder: longer
 // than one play's writing and hand-over of its start script.
@@ -209,7 +209,7 @@ inline constexpr std::chrono::milliseconds playLockBound{2 * startScriptTakeBoun
 // died) holds nothing. The folder is known by the file system's identity of
 // it, not by the text of its path; a folder that cannot be opened has no
 // identity, and play then runs without waiting (it finds nothing to play
-// there). On Windows a named mutex of the machine, or of the session where
+// there), as it does where the system makes no lock. On Windows a named mutex of the machine, or of the session where
 // the machine's cannot be made. On POSIX the runner runs the text its own
 // play wrote, whatever the file holds later: play runs at once. An exception
 // of play passes through, the folder let go.
