@@ -15,22 +15,22 @@ namespace fs = std::filesystem;
 
 std::optional<LaunchRecord> waitForRecord(const fs::path& file, std::chrono::seconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!fs::exists(file)) {
+    for (;;) {
+        // Read again until whole: under Wine the record may be there and not
+        // yet open to readers for a moment while the recorder moves it in.
+        const std::string text = fs::exists(file) ? readBytes(file) : std::string();
+        const std::size_t first = text.find('\n');
+        const std::size_t second = text.find('\n', first + 1);
+        const std::size_t third = first == std::string::npos || second == std::string::npos
+                                      ? std::string::npos
+                                      : text.find('\n', second + 1);
+        if (third != std::string::npos)
+            return LaunchRecord{text.substr(0, first), text.substr(first + 1, second - first - 1),
+                                text.substr(second + 1, third - second - 1)};
         if (std::chrono::steady_clock::now() > deadline)
             return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    const std::string text = readBytes(file);
-    LaunchRecord record;
-    std::size_t first = text.find('\n');
-    std::size_t second = text.find('\n', first + 1);
-    std::size_t third = text.find('\n', second + 1);
-    if (third == std::string::npos)
-        return std::nullopt;
-    record.arguments = text.substr(0, first);
-    record.currentFolder = text.substr(first + 1, second - first - 1);
-    record.mountFolder = text.substr(second + 1, third - second - 1);
-    return record;
 }
 
 Layout programFolderWithRecorder(const std::string& programFolder,

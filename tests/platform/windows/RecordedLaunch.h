@@ -22,7 +22,8 @@ struct LaunchRecord {
     std::string mountFolder;
 };
 
-// The record in file, waiting for it at most patience; nothing when none came.
+// The whole record in file, waiting for it at most patience; nothing when
+// none came.
 std::optional<LaunchRecord> waitForRecord(const std::filesystem::path& file,
                                           std::chrono::seconds patience);
 
