@@ -85,4 +85,20 @@ PlayPreparation preparePlay(const Layout& layout, int n) {
     return {std::nullopt, script, std::move(text)};
 }
 
+std::string playBusyMessage() {
+    return "Другой запуск игры из этой папки ещё не закончен. Попробуйте ещё раз.";
+}
+
+std::optional<std::string> playGame(const Layout& layout, int n, platform::WindowHandle owner,
+                                    std::chrono::milliseconds lockBound) {
+    std::optional<std::string> message;
+    const bool played = platform::runWithPlayLock(layout.dosboxFolder(), lockBound, [&] {
+        const PlayPreparation prepared = preparePlay(layout, n);
+        message = prepared.message;
+        if (!message)
+            platform::openStartScript(prepared.startScript, prepared.startScriptText, owner);
+    });
+    return played ? message : playBusyMessage();
+}
+
 } // namespace kx

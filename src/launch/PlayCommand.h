@@ -3,6 +3,7 @@
 #include "catalogue/Paths.h"
 #include "platform/Platform.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,20 @@ struct PlayPreparation {
 // adjusts the interpreter configuration. Stops at the first failure, with the
 // exception of that step; what was written before stays written.
 PlayPreparation preparePlay(const Layout& layout, int n);
+
+// The whole play command, for a thread that may wait, never the window's:
+// preparePlay and the hand-over of its start script to the system (which
+// returns once the system has taken the script), as the only play of the
+// program folder meanwhile across the machine's launchers
+// (platform::runWithPlayLock, waiting at most lockBound). The message to show
+// instead of starting (preparePlay's, or playBusyMessage when another play
+// holds the folder longer); nothing once the script is handed over. Throws
+// what preparePlay throws.
+std::optional<std::string> playGame(const Layout& layout, int n, platform::WindowHandle owner,
+                                    std::chrono::milliseconds lockBound = platform::playLockBound);
+
+// Another start from the program folder is still under way; try again.
+std::string playBusyMessage();
 
 // "Файл "data\_dosbox\<GameDir>.conf" не найден!", with the layout's separator.
 std::string configNotFoundMessage(const Layout& layout, int n);

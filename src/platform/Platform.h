@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -169,14 +170,22 @@ void setShortNamesAvailable(bool available);
 
 // --- the start script (StartScript.cpp) --------------------------------------
 
+// The longest a hand-over of the start script waits for the system to take it.
+inline constexpr std::chrono::milliseconds startScriptTakeBound{5000};
+
 // Hands the start script at scriptPath, into which its writer has just written
-// text, to the system to run, with owner as the owner window. On Windows the
-// shell opens the file with the command interpreter, which reads it as it runs
-// it, so another launcher that replaces the file meanwhile has its own script
-// run. Elsewhere a small runner does what the interpreter does with the two
-// lines of text: the script this writer wrote, whatever the file holds by
-// then. Returns without waiting; the result is not examined, so failures are
-// silent.
+// text, to the system to run, with owner as the owner window, and returns once
+// the system has taken it. On Windows the shell opens the file with the
+// command interpreter, which reads it by itself as it runs it: the script
+// counts as taken once the interpreter has started a program (DOSBox) or has
+// ended, and at the latest after startScriptTakeBound (the interpreter is not
+// known, or it has started nothing by then). Until then a script written over
+// it would be run instead: the writer holds the folder's play lock meanwhile
+// (runWithPlayLock). Elsewhere a small runner does what the interpreter does
+// with the two lines of text, the script this writer wrote, whatever the file
+// holds by then; it starts detached and this returns at once. May be called
+// on any thread, and waits: never on the window's. The result is not
+// examined, so failures are silent.
 void openStartScript(const std::string& scriptPath, std::string_view text, WindowHandle owner);
 
 // Replaces openStartScript, for tests that record the call instead of starting
@@ -184,5 +193,27 @@ void openStartScript(const std::string& scriptPath, std::string_view text, Windo
 using StartScriptOpener =
     std::function<void(const std::string& scriptPath, std::string_view text, WindowHandle owner)>;
 void setStartScriptOpener(StartScriptOpener opener);
+
+// --- one play at a time per program folder (PlayLock.cpp) --------------------
+
+// How long a play waits for the other plays of its program folder: longer
+// than one play's writing and hand-over of its start script.
+inline constexpr std::chrono::milliseconds playLockBound{2 * startScriptTakeBound};
+
+// Runs play, on the calling thread, while no other play of the DOSBox folder
+// runs, in this launcher or any other of the machine (another player's
+// included), and returns true; play writes the start script and hands it over
+// (openStartScript returns once it is taken). Waits at most bound for the
+// others, and returns false without running play when one of them holds the
+// folder longer. A holder that ended without letting go (a launcher that
+// died) holds nothing. The folder is known by the file system's identity of
+// it, not by the text of its path; a folder that cannot be opened has no
+// identity, and play then runs without waiting (it finds nothing to play
+// there), as it does where the system makes no lock. On Windows a named mutex of the machine, or of the session where
+// the machine's cannot be made. On POSIX the runner runs the text its own
+// play wrote, whatever the file holds later: play runs at once. An exception
+// of play passes through, the folder let go.
+bool runWithPlayLock(const std::string& dosboxFolder, std::chrono::milliseconds bound,
+                     const std::function<void()>& play);
 
 } // namespace kx::platform

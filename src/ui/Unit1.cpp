@@ -306,16 +306,19 @@ void TForm1::PlayBut1Click(QObject* Sender) {
     if (!start)
         return;
     const int n = tagOf(Sender);
-    const PlayPreparation prepared = preparePlay(m_layout, n);
-    if (prepared.message) {
-        MessageBox::show(*prepared.message);
+    const QWidget* owner = static_cast<QWidget*>(Sender)->window();
+    const auto ownerHandle = static_cast<platform::WindowHandle>(owner->winId());
+    // The play waits for other launchers' plays of this program folder and
+    // for the system to take the script: off the GUI thread, the windows
+    // painting meanwhile.
+    std::optional<std::string> message;
+    runWhileWindowsWait([&] { message = playGame(m_layout, n, ownerHandle); });
+    if (message) {
+        MessageBox::show(*message);
         return;
     }
-    const QWidget* owner = static_cast<QWidget*>(Sender)->window();
-    platform::openStartScript(prepared.startScript, prepared.startScriptText,
-                              static_cast<platform::WindowHandle>(owner->winId()));
-    // The hand-over is over when it returns. On every other way out (a
-    // message, an error) nothing was started.
+    // The hand-over is over. On every other way out (a message, an error)
+    // nothing was started.
     start->scriptTaken();
 }
 

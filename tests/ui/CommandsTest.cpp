@@ -12,6 +12,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace kx;
 using namespace kx::test;
 using kx::ui::TForm1;
@@ -201,9 +205,11 @@ private Q_SLOTS:
         QCOMPARE(readBytes(folder.startScript()), folder.startScriptFor(started.back()));
     }
 
-    // A hand-over that lasts longer than the interval, with the window's
-    // events handled meanwhile (as the system may do while it opens a file):
-    // a click during it starts nothing, a click once it is over starts again.
+    // A hand-over that lasts longer than the interval (as when another
+    // launcher's play of the folder goes first): a click handled during it,
+    // and one handled right after it (input held back meanwhile arrives
+    // then), start nothing; a click once the interval has passed since the
+    // take starts again.
     void playHeldUntilTheScriptIsTaken() {
         const DoubleClickInterval interval(doubleClick);
         LauncherFolder folder;
@@ -212,19 +218,24 @@ private Q_SLOTS:
         ShownWindow window(folder);
         QVERIFY(window.shown);
         QWidget* play = control(window.form, "PlayBut", 4);
-        int handOvers = 0;
+        std::atomic<int> handOvers = 0;
         platform::setStartScriptOpener(
             [&](const std::string&, std::string_view, platform::WindowHandle) {
+                // Off the GUI thread, which handles the click meanwhile.
                 if (++handOvers == 1) {
-                    QTest::qWait(doubleClick + 200);
-                    click(play);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(doubleClick + 200));
+                    QMetaObject::invokeMethod(
+                        play, [play] { click(play); }, Qt::BlockingQueuedConnection);
                 }
             });
 
         click(play);
-        QCOMPARE(handOvers, 1);
+        QCOMPARE(handOvers.load(), 1);
         click(play);
-        QCOMPARE(handOvers, 2);
+        QCOMPARE(handOvers.load(), 1);
+        QTest::qWait(doubleClick + 100);
+        click(play);
+        QCOMPARE(handOvers.load(), 2);
     }
 
     void findOnPcTakesOnlyTheExactName() {

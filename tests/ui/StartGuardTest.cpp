@@ -18,8 +18,9 @@ class StartGuardTest : public QObject {
 
 private Q_SLOTS:
     // Past the interval the button is still held back while its script is
-    // being handed over; once the script is taken, told from another thread,
-    // it starts again. Another button is never held back by it.
+    // being handed over, and within the interval after the take (told from
+    // another thread), when clicks held back during the hand-over arrive;
+    // then it starts again. Another button is never held back by it.
     void heldUntilTakenFromAnotherThread() {
         const DoubleClickInterval interval(100);
         StartGuard guard;
@@ -31,6 +32,8 @@ private Q_SLOTS:
         QVERIFY(guard.begin(&play2));
 
         std::thread([taken = std::move(*start)]() mutable { taken.scriptTaken(); }).join();
+        QVERIFY(!guard.begin(&play1));
+        QTest::qWait(200);
         QVERIFY(guard.begin(&play1));
     }
 

@@ -59,14 +59,8 @@ std::vector<std::string> listFiles(const std::string& folder) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) noexcept {
-    auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-        Handle file(::CreateFileW(wide(path).c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        return file.valid() && ::GetFileInformationByHandle(file.get(), &info) != 0;
-    };
     BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-    return identity(a, ia) && identity(b, ib) &&
+    return identityOf(a, ia) && identityOf(b, ib) &&
            ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
            ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }

@@ -64,6 +64,13 @@ DWORD attributesOf(const std::string& path) {
     return ::GetFileAttributesW(wide(path).c_str());
 }
 
+bool identityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    Handle file(::CreateFileW(wide(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file.valid() && ::GetFileInformationByHandle(file.get(), &info) != 0;
+}
+
 HANDLE openForReading(const std::string& path) {
     HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -51,6 +51,11 @@ InOutError lastIoError();
 
 DWORD attributesOf(const std::string& path);
 
+// What the file system tells of the file or folder at path, its identity
+// (volume serial number and file index) among it; false when it cannot be
+// opened.
+bool identityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info);
+
 // Opens path for reading, a file on a disk only (never a pipe or a device).
 HANDLE openForReading(const std::string& path);
 

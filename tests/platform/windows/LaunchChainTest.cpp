@@ -3,6 +3,7 @@
 // the program it starts as dosbox (a recorder standing in for DOSBox) writes
 // down how it was started.
 
+#include "RecordedLaunch.h"
 #include "WindowsFiles.h"
 
 #include "catalogue/Paths.h"
@@ -23,34 +24,6 @@ namespace kx::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What the recorder wrote: its arguments, its current folder, and the game
-// folder of the configuration's mount line as DOSBox reads it.
-struct LaunchRecord {
-    std::string arguments;
-    std::string currentFolder;
-    std::string mountFolder;
-};
-
-std::optional<LaunchRecord> waitForRecord(const fs::path& file, std::chrono::seconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!fs::exists(file)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    const std::string text = readBytes(file);
-    LaunchRecord record;
-    std::size_t first = text.find('\n');
-    std::size_t second = text.find('\n', first + 1);
-    std::size_t third = text.find('\n', second + 1);
-    if (third == std::string::npos)
-        return std::nullopt;
-    record.arguments = text.substr(0, first);
-    record.currentFolder = text.substr(first + 1, second - first - 1);
-    record.mountFolder = text.substr(second + 1, third - second - 1);
-    return record;
-}
 
 struct FolderName {
     const char* label;
@@ -88,23 +61,6 @@ std::string currentFolder() {
 
 char driveOf(const std::string& path) {
     return static_cast<char>(::toupper(static_cast<unsigned char>(path[0])));
-}
-
-// A program folder with game 2's folder and configuration, and the recorder
-// as its dosbox.exe.
-Layout programFolderWithRecorder(const std::string& programFolder) {
-    const Layout layout(programFolder + "\\", PathStyle::Windows);
-    fs::create_directories(u8path(layout.gameFolder(2)));
-    writeBytes(u8path(layout.dosboxConfig(2)), shippedConfig);
-    const std::string recorder = Layout::ofRunningProgram()->AppPath() + KX_LAUNCH_RECORDER;
-    EXPECT_TRUE(::CopyFileW(wide(recorder).c_str(),
-                            wide(layout.dosboxFolder() + "dosbox.exe").c_str(), TRUE))
-        << recorder;
-    return layout;
-}
-
-std::string recordOf(const Layout& layout) {
-    return layout.dosboxFolder() + "launch-record.txt";
 }
 
 // The program folder, named by the test's parameter, lies in the temporary
@@ -160,7 +116,7 @@ TEST_P(LaunchChainTest, TheShellOpensTheStartScriptAndDosboxStartsInItsFolder) {
     const PlayPreparation play = preparePlay(*m_layout, 2);
     ASSERT_FALSE(play.message);
     platform::openStartScript(play.startScript, play.startScriptText, 0);
-    expectDosboxStartedRight(std::chrono::seconds(30)); // the shell returns at once
+    expectDosboxStartedRight(std::chrono::seconds(30)); // started; its record may be on its way
 }
 
 // The script itself reaches the DOSBox folder from a current folder on

@@ -7,11 +7,15 @@
 //   line 3: the folder of the last "mount c" line of the configuration named
 //           after -conf, read the way DOSBox reads it: in the ANSI code page,
 //           and as a line of a batch file, where "%%" stands for "%"
+// and adds its arguments as a line to launch-log.txt next to itself, which so
+// holds every start of the folder's DOSBox. With KX_RECORDER_RUNS_MS set it
+// then runs that many milliseconds more, as DOSBox would.
 
 #include "WindowsFiles.h" // windows.h, and the UTF-8 conversions of the Windows tests
 
 #include <shellapi.h> // after windows.h, which it needs
 
+#include <cwchar>
 #include <string>
 #include <string_view>
 
@@ -83,7 +87,23 @@ int main() {
 
     wchar_t self[4 * MAX_PATH];
     std::wstring path(self, ::GetModuleFileNameW(nullptr, self, 4 * MAX_PATH));
-    path = path.substr(0, path.find_last_of(L'\\') + 1) + L"launch-record.txt";
+    const std::wstring folderOfSelf = path.substr(0, path.find_last_of(L'\\') + 1);
+    path = folderOfSelf + L"launch-record.txt";
+
+    // One write at the end of the log: starts at one moment each add a whole line.
+    const std::string line = utf8(arguments) + "\n";
+    HANDLE log =
+        ::CreateFileW((folderOfSelf + L"launch-log.txt").c_str(), FILE_APPEND_DATA,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
+    DWORD logged = 0;
+    const bool inLog =
+        log != INVALID_HANDLE_VALUE &&
+        ::WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &logged, nullptr) &&
+        logged == line.size();
+    if (log != INVALID_HANDLE_VALUE)
+        ::CloseHandle(log);
+    if (!inLog)
+        return 1;
     const std::wstring temporary = path + L".part";
     HANDLE file =
         ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -94,5 +114,12 @@ int main() {
         ::WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) &&
         written == record.size();
     ::CloseHandle(file);
-    return ok && ::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
+    const bool recorded =
+        ok && ::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    // KX_RECORDER_RUNS_MS: it keeps running that long, as DOSBox does while
+    // its game is played.
+    wchar_t runs[16];
+    if (::GetEnvironmentVariableW(L"KX_RECORDER_RUNS_MS", runs, 16) > 0)
+        ::Sleep(static_cast<DWORD>(std::wcstoul(runs, nullptr, 10)));
+    return recorded ? 0 : 1;
 }
