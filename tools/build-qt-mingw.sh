@@ -122,6 +122,9 @@ cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 || {
   tail -n 60 "$work/build.log" >&2
   exit 1
 }
+# What each build step took (ninja's log: start and end in ms, then the
+# output), kept for measuring which parts of Qt cost the most.
+cp "$work/build/.ninja_log" "$prefix/ninja-steps.log"
 cmake --install "$work/build" --strip >"$work/install.log" 2>&1 || {
   tail -n 20 "$work/install.log" >&2
   exit 1
