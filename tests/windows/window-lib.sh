@@ -72,8 +72,7 @@ start_display() {
   local url_recorder="$work/record-url.sh"
   printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/urls.txt" >"$url_recorder"
   chmod +x "$url_recorder"
-  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$url_recorder" /f \
-    >/dev/null 2>&1
+  "$wine_run" "$prefix" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$url_recorder" /f >/dev/null
   end_server
 }
 
