@@ -77,7 +77,15 @@ options=(
   -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
 )
 
-hash=$( (printf '%s\n' "$qt_version" "$toolchain" "${options[@]}") | sha256sum | cut -c1-12)
+# One change to the source: Qt's bundled HarfBuzz is built without its font
+# subsetter, which no part of Qt calls (3 % of the build's compile time; the
+# DLLs link only what is called, so they are the same without it).
+drop_unused_sources() {
+  sed -i '/^        src\/hb-subset[-a-z0-9]*\.cc/d' "$1/src/3rdparty/harfbuzz-ng/CMakeLists.txt"
+}
+
+hash=$( (printf '%s\n' "$qt_version" "$toolchain" "${options[@]}"; declare -f drop_unused_sources) |
+  sha256sum | cut -c1-12)
 prefix=$cache_root/qt-$qt_version-mingw-$hash
 
 # shellcheck source=tools/build-cache.sh
@@ -102,6 +110,12 @@ say "fetching Debian's qt6-base source"
 src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
 if [ -z "$src" ] || ! grep -q "$qt_version" "$src/.cmake.conf"; then
   say "the source package is not Qt $qt_version"
+  exit 1
+fi
+
+drop_unused_sources "$src"
+if grep -q 'hb-subset[-a-z0-9]*\.cc' "$src/src/3rdparty/harfbuzz-ng/CMakeLists.txt"; then
+  say "HarfBuzz's subsetter is still in its source list"
   exit 1
 fi
 
