@@ -34,7 +34,7 @@ setsid nice -n 19 bash -c '
   qt=$!
   tools/build-dosbox-mingw.sh >/dev/null &
   dosbox=$!
-  tools/wine-run.sh build/mingw/wine
+  tools/wine-run.sh "$PWD/build/mingw/wine" || exit 1
   wait $qt && wait $dosbox' >"$toolchain_log" 2>&1 </dev/null &
 toolchain=$!
 trap 'kill -- -$toolchain 2>/dev/null || true' EXIT
