@@ -107,8 +107,9 @@ std::string startFailedMessage(const Layout& layout, const platform::StartFailur
                std::to_string(failure.code) + ").";
         break;
     case Cause::ExitCode:
-        text = "DOSBox" + file + " завершился сразу после запуска с кодом " +
-               exitCodeText(failure.code) + ".";
+        // DOSBox 0.74 ends with 0 after its own error line, which tells more.
+        text = "DOSBox" + file + " завершился сразу после запуска" +
+               (failure.code == 0 ? "." : " с кодом " + exitCodeText(failure.code) + ".");
         advise = false; // it is there and runs; what it says tells more
         break;
     }
@@ -147,9 +148,11 @@ PlayPreparation preparePlay(const Layout& layout, int n) {
             folderNotSayableMessage(platform::TextReader::Dosbox, layout.gameFolder(n)), {}, {}};
     if (!mountFolderFits(*mountFolder, layout.style()))
         return {mountFolderTooLongMessage(layout, n), {}, {}};
+    // On Windows a folder that the interpreter's code page cannot name is
+    // named by the interpreter itself, as the script's own folder.
     const auto scriptFolder =
         platform::exactPath(platform::TextReader::Interpreter, layout.dosboxFolder());
-    if (!scriptFolder)
+    if (!scriptFolder && layout.style() != PathStyle::Windows)
         return {folderNotSayableMessage(platform::TextReader::Interpreter, layout.dosboxFolder()),
                 {},
                 {}};
@@ -164,7 +167,8 @@ PlayPreparation preparePlay(const Layout& layout, int n) {
     setLaunchLines(config, *mountFolder, n);
     config.saveToFile(configPath);
     const std::string script = layout.startScript();
-    std::string text = startScriptText(layout.style(), *scriptFolder, n);
+    std::string text = scriptFolder ? startScriptText(layout.style(), *scriptFolder, n)
+                                    : ownFolderStartScriptText(n);
     platform::writeTextFile(script, text);
     adjustInterpreterConfig(layout, n);
     return {std::nullopt, script, std::move(text)};

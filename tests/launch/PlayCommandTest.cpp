@@ -86,6 +86,9 @@ TEST(StartFailedMessage, NamesTheFileTheCauseAndDosboxOwnLine) {
         {{Cause::ExitCode, file, 1, {}, "Exit to error: could not open video & sound"},
          named + " завершился сразу после запуска с кодом 1.\r\n\r\nDOSBox сообщил: \"Exit to "
                  "error: could not open video && sound\""},
+        {{Cause::ExitCode, file, 0, {}, "Exit to error: Can't init SDL"},
+         named + " завершился сразу после запуска.\r\n\r\nDOSBox сообщил: \"Exit to error: "
+                 "Can't init SDL\""},
         {{Cause::ExitCode, file, 0xC0000005, {}, {}},
          named + " завершился сразу после запуска с кодом 0xC0000005."},
         {{Cause::ExitCode, {}, 3, {}, {}}, "DOSBox завершился сразу после запуска с кодом 3."},

@@ -14,6 +14,10 @@
 // become the wide (UTF-16) system calls' at this boundary.
 namespace kx::platform::windows {
 
+// Whether c is a path separator: '\\' or '/', which the system takes as well.
+bool isSeparator(char c);
+
+// The folder part of path, its last separator (or the drive's colon) included.
 std::string folderOf(const std::string& path);
 
 std::wstring wide(std::string_view utf8);
@@ -43,6 +47,10 @@ public:
 private:
     HANDLE m_handle;
 };
+
+// The system's own text for an error code, in the user's language, without
+// its line end; "error <code>" where the system has none.
+std::string systemMessage(DWORD code);
 
 // The error of a failed byte-wise operation, from the system's error code.
 InOutError ioError(DWORD code);

@@ -1,10 +1,13 @@
-// Programs on Windows: the launcher's own executable, and where the command
-// interpreter finds the start script's program.
+// Programs on Windows: the launcher's own executable, where the command
+// interpreter finds the start script's program, and whether it is a program
+// image for this machine.
 
 #include "platform/Platform.h"
 #include "platform/windows/Helpers.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 namespace kx::platform {
 
@@ -55,10 +58,6 @@ std::vector<std::string> listEntries(const std::string& list) {
     return entries;
 }
 
-bool isSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
 // A folder of PATH as the command interpreter takes it in its current folder
 // folder (which ends with a separator): a full path as it is, a path from
 // the root on folder's drive, anything else below folder; "." is folder.
@@ -73,26 +72,79 @@ std::string resolvedIn(const std::string& folder, const std::string& entry) {
     return folder + entry;
 }
 
-} // namespace
-
-std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
-                                                             const std::string& program) {
-    // As the command interpreter looks for a command without a folder or an
-    // extension after "cd /d" into folder: in folder, then in each folder of
-    // PATH, with each extension of PATHEXT.
+// The folders where the command interpreter looks for a command without a
+// folder or an extension after "cd /d" into folder: folder, then each folder
+// of PATH, each once.
+std::vector<std::string> programFolders(const std::string& folder) {
     std::vector<std::string> places{folder};
     for (const auto& entry : listEntries(environmentVariable(L"PATH", "")))
         if (const std::string place = resolvedIn(folder, entry);
             std::find(places.begin(), places.end(), place) == places.end())
             places.push_back(place);
+    return places;
+}
+
+bool endsWithNoCase(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() &&
+           std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
+}
+
+} // namespace
+
+std::optional<std::string> programFile(const std::string& folder, const std::string& program) {
+    // In each place, with each extension of PATHEXT.
     const auto extensions = listEntries(environmentVariable(L"PATHEXT", ".COM;.EXE;.BAT;.CMD"));
-    for (const auto& place : places) {
+    for (const auto& place : programFolders(folder)) {
         const std::string named = place + (isSeparator(place.back()) ? "" : "\\") + program;
         for (const auto& extension : extensions)
             if (fileExists(named + extension))
-                return std::nullopt;
+                return named + extension;
     }
-    return places;
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
+                                                             const std::string& program) {
+    if (programFile(folder, program))
+        return std::nullopt;
+    return programFolders(folder);
+}
+
+ProgramFault programFault(const std::string& path) {
+    // Only program images are the system's to load; a batch file or another
+    // kind the interpreter hands to its own program.
+    if (!endsWithNoCase(path, ".exe") && !endsWithNoCase(path, ".com"))
+        return ProgramFault::None;
+    Handle file(openForReading(path));
+    if (!file.valid())
+        return ProgramFault::None; // the system tells when it starts it
+    // The DOS header names where the PE header starts; that header begins
+    // with its signature and the machine.
+    unsigned char head[0x40] = {};
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), head, sizeof head, &got, nullptr))
+        return ProgramFault::None;
+    if (got == 0)
+        return ProgramFault::Empty;
+    if (got < sizeof head || head[0] != 'M' || head[1] != 'Z')
+        return ProgramFault::NotProgram;
+    const DWORD peStart = DWORD(head[0x3C]) | DWORD(head[0x3D]) << 8 | DWORD(head[0x3E]) << 16 |
+                          DWORD(head[0x3F]) << 24;
+    unsigned char pe[6] = {};
+    LARGE_INTEGER at{};
+    at.QuadPart = peStart;
+    if (!::SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) ||
+        !::ReadFile(file.get(), pe, sizeof pe, &got, nullptr) || got < sizeof pe ||
+        std::memcmp(pe, "PE\0\0", 4) != 0)
+        return ProgramFault::NotProgram; // a DOS program, or no program at all
+    const unsigned machine = unsigned(pe[4]) | unsigned(pe[5]) << 8;
+    return machine == IMAGE_FILE_MACHINE_AMD64 || machine == IMAGE_FILE_MACHINE_I386
+               ? ProgramFault::None
+               : ProgramFault::OtherMachine;
 }
 
 } // namespace kx::platform
