@@ -141,8 +141,9 @@ TEST(PlayInShippedDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
 }
 
 // The shipped DOSBox that cannot run says why: without its SDL.dll the
-// system's loader refuses it, and with a video driver SDL lacks it ends at
-// once with its own error line in SDL's stdout.txt.
+// system's loader refuses it, and with a video driver SDL lacks it ends
+// before its window is ever ready (with 0, after its own error line, which
+// the shipped SDL keeps in no stdout.txt).
 TEST(PlayInShippedDosbox, ADosboxThatCannotRunSaysWhy) {
     using Cause = kx::platform::StartFailure::Cause;
     const fs::path dosboxBuild = KX_DOSBOX_FOR_WINDOWS;
@@ -151,12 +152,13 @@ TEST(PlayInShippedDosbox, ADosboxThatCannotRunSaysWhy) {
         bool withLibrary;
         const char* videoDriver;
         Cause cause;
+        long long code;
         std::string library;
         std::string errorLine;
     };
     const Case cases[] = {
-        {"SDL.dll missing", false, "dummy", Cause::LibraryMissing, "SDL.dll", ""},
-        {"no video", true, "none", Cause::ExitCode, "", "Exit to error: Can't init SDL"},
+        {"SDL.dll missing", false, "dummy", Cause::LibraryMissing, 0xC0000135, "SDL.dll", ""},
+        {"no video", true, "none", Cause::ExitCode, 0, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,9 +182,10 @@ TEST(PlayInShippedDosbox, ADosboxThatCannotRunSaysWhy) {
 
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->cause, c.cause) << failure->code;
+        EXPECT_EQ(failure->code, c.code);
         EXPECT_TRUE(kx::platform::sameFile(failure->program, layout.dosboxFolder() + "dosbox.exe"));
         EXPECT_EQ(failure->library, c.library);
-        EXPECT_TRUE(failure->errorLine.starts_with(c.errorLine)) << failure->errorLine;
+        EXPECT_EQ(failure->errorLine, c.errorLine);
         EXPECT_EQ(dosbox.running(), 0u);
     }
 }

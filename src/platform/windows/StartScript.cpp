@@ -104,11 +104,20 @@ constexpr DWORD invalidImageFormat = 0xC000007B;  // STATUS_INVALID_IMAGE_FORMAT
 // The library DOSBox for Windows comes with, beside it.
 constexpr const char* dosboxLibrary = "SDL.dll";
 
-// What an exit code says of a start that ended at once: code is the
-// program's own, or (byInterpreter) the interpreter's, which ended without
-// the program running. Nothing for a program that ended well.
-std::optional<StartFailure> failureOf(DWORD code, bool byInterpreter, const std::string& program,
+// Whose end the hand-over saw.
+enum class Ended {
+    Interpreter,         // the interpreter's, without the program running
+    ProgramBeforeWindow, // the program's, before its window was ever ready
+    Program,             // the program's, one with no window to wait for
+};
+
+// What an exit code says of a start that ended at once. Nothing for a
+// program that ended well: with 0 and no error line, unless it ended before
+// its window was ready, which a program that ran never does (DOSBox ends
+// with 0 after its own error, and the shipped SDL keeps no stdout.txt).
+std::optional<StartFailure> failureOf(DWORD code, Ended ended, const std::string& program,
                                       ULONGLONG since) {
+    const bool byInterpreter = ended == Ended::Interpreter;
     using Cause = StartFailure::Cause;
     StartFailure failure{Cause::ExitCode, program, static_cast<long long>(code), {}, {}};
     if (byInterpreter && (code == interpreterUnknownCommand || code == ERROR_BAD_EXE_FORMAT)) {
@@ -121,19 +130,19 @@ std::optional<StartFailure> failureOf(DWORD code, bool byInterpreter, const std:
         failure.cause = Cause::DamagedProgram;
     } else {
         const std::string output = program.empty() ? std::string() : outputSince(program, since);
-        if (!native::endedInFailure(code, output))
+        if (!native::endedInFailure(code, output) && ended != Ended::ProgramBeforeWindow)
             return std::nullopt;
         failure.errorLine = native::errorLineOf(output);
     }
     return failure;
 }
 
-std::optional<StartFailure> endOf(HANDLE process, bool byInterpreter, const std::string& program,
+std::optional<StartFailure> endOf(HANDLE process, Ended ended, const std::string& program,
                                   ULONGLONG since) {
     DWORD code = 0;
     if (!::GetExitCodeProcess(process, &code))
         return std::nullopt;
-    return failureOf(code, byInterpreter, program, since);
+    return failureOf(code, ended, program, since);
 }
 
 // Waits until the hand-over is over, at most startScriptTakeBound: the
@@ -155,7 +164,7 @@ std::optional<StartFailure> watchStart(HANDLE interpreter, const std::string& pr
     while (Clock::now() < deadline) {
         if (!started) {
             if (::WaitForSingleObject(interpreter, pollMilliseconds) != WAIT_TIMEOUT)
-                return endOf(interpreter, true, program, since);
+                return endOf(interpreter, Ended::Interpreter, program, since);
             if (HANDLE found = program.empty() ? nullptr : findProgram(id, since, program))
                 started.emplace(found);
             continue;
@@ -163,7 +172,8 @@ std::optional<StartFailure> watchStart(HANDLE interpreter, const std::string& pr
         // Ended while loading, or its window ready: whichever comes first.
         const DWORD idle = ::WaitForInputIdle(started->get(), pollMilliseconds);
         if (::WaitForSingleObject(started->get(), 0) == WAIT_OBJECT_0)
-            return endOf(started->get(), false, program, since);
+            return endOf(started->get(), windowless ? Ended::Program : Ended::ProgramBeforeWindow,
+                         program, since);
         if (idle == 0)
             return std::nullopt;
         if (idle == WAIT_FAILED) {

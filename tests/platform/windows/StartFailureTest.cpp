@@ -9,6 +9,7 @@
 #include "catalogue/Paths.h"
 #include "launch/PlayCommand.h"
 #include "launch/StartScript.h"
+#include "platform/Errors.h"
 #include "platform/Platform.h"
 
 #include "ProgramFolder.h"
@@ -83,6 +84,22 @@ TEST(StartFailure, TheHandOverTellsWhatKeptDosboxFromRunning) {
             EXPECT_EQ(failure->code, 1);
         }
         EXPECT_EQ(failure->errorLine, c.errorLine);
+    }
+}
+
+// A start script the shell cannot open is an error, with the system's text.
+TEST(StartFailure, AScriptTheShellCannotOpenIsAnError) {
+    TempDir dir{"kx-start"};
+    const std::string script = dir.withSeparator() + "gone\\rungam.bat";
+    try {
+        platform::openStartScript(script,
+                                  startScriptText(PathStyle::Windows, dir.withSeparator(), 2), 0);
+        ADD_FAILURE() << "no error";
+    } catch (const StartError& error) {
+        const std::string text = error.what();
+        EXPECT_TRUE(text.starts_with("Не удалось выполнить файл запуска \"" + script + "\": "))
+            << text;
+        EXPECT_GT(text.size(), script.size() + 40) << "without the system's text";
     }
 }
 
