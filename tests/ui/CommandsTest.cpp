@@ -199,6 +199,43 @@ private Q_SLOTS:
         QCOMPARE(readBytes(folder.config(2)) == configBefore, !runsScripts);
     }
 
+    // The system's own hand-over lasts while DOSBox starts (on Windows until
+    // its window is up: WindowsTest): a click 0.5 s after its process
+    // appears is part of the start under way and starts nothing.
+    void playHoldsAClickWhileDosboxStarts() {
+        if (platform::separator() == '\\')
+            QSKIP("the Windows side starts programs: WindowsTest");
+        // Well below 0.5 s: a start taken at once would let the click through.
+        const DoubleClickInterval interval(200);
+        LauncherFolder folder;
+        folder.install(2);
+        const fs::path starts = folder.root() / "starts.txt";
+        const fs::path dosbox = folder.dosboxFolder() / "dosbox";
+        writeBytes(dosbox, "#!/bin/sh\necho start >> '" + starts.string() + "'\nsleep 3\n");
+        fs::permissions(dosbox, fs::perms::owner_all);
+        Recorder recorder;
+        platform::setStartScriptOpener({}); // the system's own
+        ShownWindow window(folder);
+        QVERIFY(window.shown);
+        QWidget* play = control(window.form, "PlayBut", 2);
+        std::atomic<bool> secondDone = false;
+        std::thread second([&] {
+            for (int i = 0; i < 400 && !fs::exists(starts); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            QMetaObject::invokeMethod(
+                play, [play] { click(play); }, Qt::BlockingQueuedConnection);
+            secondDone = true;
+        });
+
+        click(play);
+        QTRY_VERIFY_WITH_TIMEOUT(secondDone.load(), 20000);
+        second.join();
+
+        QCOMPARE(readBytes(starts), std::string("start\n"));
+        QVERIFY(recorder.events.isEmpty());
+    }
+
     // An error ends the command in the error box, and the program goes on.
     void playFailureShowsTheErrorBox() {
         LauncherFolder folder;
