@@ -67,6 +67,14 @@ bool identityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info);
 // Opens path for reading, a file on a disk only (never a pipe or a device).
 HANDLE openForReading(const std::string& path);
 
+// What the first bytes of a file tell of it as a program image (Programs.cpp).
+struct ImageHeader {
+    enum Kind { Unreadable, Empty, NoImage, Image } kind = Unreadable;
+    unsigned machine = 0;   // Image: IMAGE_FILE_MACHINE_...
+    unsigned subsystem = 0; // Image: IMAGE_SUBSYSTEM_...; 0 where the file is too short to tell
+};
+ImageHeader readImageHeader(const std::string& path);
+
 // Writes all of data; false with the system's error set when a write fails or
 // stops short.
 bool writeAll(HANDLE file, const char* data, std::size_t size);

@@ -114,35 +114,63 @@ std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& 
     return programFolders(folder);
 }
 
+namespace windows {
+
+ImageHeader readImageHeader(const std::string& path) {
+    ImageHeader header;
+    Handle file(openForReading(path));
+    if (!file.valid())
+        return header;
+    // The DOS header names where the PE header starts: its signature, the
+    // file header (the machine first), the optional header (the subsystem
+    // at the same place in both of its forms).
+    unsigned char head[0x40] = {};
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), head, sizeof head, &got, nullptr))
+        return header;
+    header.kind = ImageHeader::NoImage;
+    if (got == 0) {
+        header.kind = ImageHeader::Empty;
+        return header;
+    }
+    if (got < sizeof head || head[0] != 'M' || head[1] != 'Z')
+        return header;
+    const DWORD peStart = DWORD(head[0x3C]) | DWORD(head[0x3D]) << 8 | DWORD(head[0x3E]) << 16 |
+                          DWORD(head[0x3F]) << 24;
+    constexpr std::size_t subsystemAt = 4 + IMAGE_SIZEOF_FILE_HEADER + 68;
+    unsigned char pe[subsystemAt + 2] = {};
+    LARGE_INTEGER at{};
+    at.QuadPart = peStart;
+    if (!::SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) ||
+        !::ReadFile(file.get(), pe, sizeof pe, &got, nullptr) || got < 6 ||
+        std::memcmp(pe, "PE\0\0", 4) != 0)
+        return header; // a DOS program, or no program at all
+    header.kind = ImageHeader::Image;
+    header.machine = unsigned(pe[4]) | unsigned(pe[5]) << 8;
+    if (got == sizeof pe)
+        header.subsystem = unsigned(pe[subsystemAt]) | unsigned(pe[subsystemAt + 1]) << 8;
+    return header;
+}
+
+} // namespace windows
+
 ProgramFault programFault(const std::string& path) {
     // Only program images are the system's to load; a batch file or another
     // kind the interpreter hands to its own program.
     if (!endsWithNoCase(path, ".exe") && !endsWithNoCase(path, ".com"))
         return ProgramFault::None;
-    Handle file(openForReading(path));
-    if (!file.valid())
+    const ImageHeader header = readImageHeader(path);
+    switch (header.kind) {
+    case ImageHeader::Unreadable:
         return ProgramFault::None; // the system tells when it starts it
-    // The DOS header names where the PE header starts; that header begins
-    // with its signature and the machine.
-    unsigned char head[0x40] = {};
-    DWORD got = 0;
-    if (!::ReadFile(file.get(), head, sizeof head, &got, nullptr))
-        return ProgramFault::None;
-    if (got == 0)
+    case ImageHeader::Empty:
         return ProgramFault::Empty;
-    if (got < sizeof head || head[0] != 'M' || head[1] != 'Z')
+    case ImageHeader::NoImage:
         return ProgramFault::NotProgram;
-    const DWORD peStart = DWORD(head[0x3C]) | DWORD(head[0x3D]) << 8 | DWORD(head[0x3E]) << 16 |
-                          DWORD(head[0x3F]) << 24;
-    unsigned char pe[6] = {};
-    LARGE_INTEGER at{};
-    at.QuadPart = peStart;
-    if (!::SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) ||
-        !::ReadFile(file.get(), pe, sizeof pe, &got, nullptr) || got < sizeof pe ||
-        std::memcmp(pe, "PE\0\0", 4) != 0)
-        return ProgramFault::NotProgram; // a DOS program, or no program at all
-    const unsigned machine = unsigned(pe[4]) | unsigned(pe[5]) << 8;
-    return machine == IMAGE_FILE_MACHINE_AMD64 || machine == IMAGE_FILE_MACHINE_I386
+    case ImageHeader::Image:
+        break;
+    }
+    return header.machine == IMAGE_FILE_MACHINE_AMD64 || header.machine == IMAGE_FILE_MACHINE_I386
                ? ProgramFault::None
                : ProgramFault::OtherMachine;
 }

@@ -38,6 +38,10 @@ std::string programOf(std::string_view text) {
     return std::string(second.substr(0, second.find(' ')));
 }
 
+std::string fileNameOf(const std::string& path) {
+    return path.substr(folderOf(path).size());
+}
+
 // The script's program among the interpreter's children: a process whose
 // parent is the interpreter, that began after it (the id of an ended process
 // comes back), and whose image is the file program by the file system's
@@ -67,10 +71,13 @@ HANDLE findProgram(DWORD interpreterId, ULONGLONG interpreterCreated, const std:
         std::wstring image(32768, L'\0');
         DWORD length = static_cast<DWORD>(image.size());
         if (::GetProcessTimes(process, &created, &exited, &kernel, &user) &&
-            ticks(created) >= interpreterCreated &&
-            ::QueryFullProcessImageNameW(process, 0, image.data(), &length) &&
-            sameFile(narrow(std::wstring_view(image.data(), length), CP_UTF8), program))
-            return process;
+            ticks(created) >= interpreterCreated) {
+            if (::QueryFullProcessImageNameW(process, 0, image.data(), &length)
+                    ? sameFile(narrow(std::wstring_view(image.data(), length), CP_UTF8), program)
+                    : ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0 &&
+                          ::_wcsicmp(entry.szExeFile, wide(fileNameOf(program)).c_str()) == 0)
+                return process; // one that has just ended (Wine then tells no image) by its name
+        }
         ::CloseHandle(process);
     }
     return nullptr;
@@ -106,15 +113,16 @@ constexpr const char* dosboxLibrary = "SDL.dll";
 
 // Whose end the hand-over saw.
 enum class Ended {
-    Interpreter,         // the interpreter's, without the program running
-    ProgramBeforeWindow, // the program's, before its window was ever ready
-    Program,             // the program's, one with no window to wait for
+    Interpreter,   // the interpreter's, without the program running
+    ProgramAtOnce, // the windowed program's, before its window was ready or
+                   // within earlyEndBound of its start
+    Program,       // the program's, one with no window to wait for
 };
 
 // What an exit code says of a start that ended at once. Nothing for a
-// program that ended well: with 0 and no error line, unless it ended before
-// its window was ready, which a program that ran never does (DOSBox ends
-// with 0 after its own error, and the shipped SDL keeps no stdout.txt).
+// program that ended well: with 0 and no error line, unless it is a windowed
+// program that ended at once, which a program that ran never does (DOSBox
+// ends with 0 after its own error, and the shipped SDL keeps no stdout.txt).
 std::optional<StartFailure> failureOf(DWORD code, Ended ended, const std::string& program,
                                       ULONGLONG since) {
     const bool byInterpreter = ended == Ended::Interpreter;
@@ -130,7 +138,7 @@ std::optional<StartFailure> failureOf(DWORD code, Ended ended, const std::string
         failure.cause = Cause::DamagedProgram;
     } else {
         const std::string output = program.empty() ? std::string() : outputSince(program, since);
-        if (!native::endedInFailure(code, output) && ended != Ended::ProgramBeforeWindow)
+        if (!native::endedInFailure(code, output) && ended != Ended::ProgramAtOnce)
             return std::nullopt;
         failure.errorLine = native::errorLineOf(output);
     }
@@ -147,10 +155,11 @@ std::optional<StartFailure> endOf(HANDLE process, Ended ended, const std::string
 
 // Waits until the hand-over is over, at most startScriptTakeBound: the
 // script's program, found among the interpreter's children, has its window
-// ready for input, or has ended; or the interpreter has ended without
-// starting it. A program with no window to wait for (a console program)
-// counts as running once it has run for earlyEndBound. What kept the program
-// from running, where that is how it ended.
+// ready for input and has run for earlyEndBound (a program may touch its
+// window and still end at once), or has ended; or the interpreter has ended
+// without starting it. A program with no window to wait for (a console
+// program) counts as running once it has run for earlyEndBound. What kept
+// the program from running, where that is how it ended.
 std::optional<StartFailure> watchStart(HANDLE interpreter, const std::string& program) {
     constexpr DWORD pollMilliseconds = 15;
     using Clock = std::chrono::steady_clock;
@@ -160,29 +169,32 @@ std::optional<StartFailure> watchStart(HANDLE interpreter, const std::string& pr
     ::GetProcessTimes(interpreter, &created, &exited, &kernel, &user);
     const ULONGLONG since = ticks(created);
     std::optional<Handle> started;
-    std::optional<Clock::time_point> windowless; // since when it has shown no window to wait for
+    Clock::time_point runsFrom; // when it was found: it runs from about then
+    bool ready = false;         // its window has been ready for input
+    // A program that has no window to wait for; not learned from
+    // WaitForInputIdle, which fails as well for a windowed one that is still
+    // being loaded.
+    const bool windowless = readImageHeader(program).subsystem != IMAGE_SUBSYSTEM_WINDOWS_GUI;
     while (Clock::now() < deadline) {
         if (!started) {
             if (::WaitForSingleObject(interpreter, pollMilliseconds) != WAIT_TIMEOUT)
                 return endOf(interpreter, Ended::Interpreter, program, since);
-            if (HANDLE found = program.empty() ? nullptr : findProgram(id, since, program))
+            if (HANDLE found = program.empty() ? nullptr : findProgram(id, since, program)) {
                 started.emplace(found);
+                runsFrom = Clock::now();
+            }
             continue;
         }
         // Ended while loading, or its window ready: whichever comes first.
-        const DWORD idle = ::WaitForInputIdle(started->get(), pollMilliseconds);
+        const DWORD idle = ready || windowless
+                               ? ::WaitForSingleObject(started->get(), pollMilliseconds)
+                               : ::WaitForInputIdle(started->get(), pollMilliseconds);
         if (::WaitForSingleObject(started->get(), 0) == WAIT_OBJECT_0)
-            return endOf(started->get(), windowless ? Ended::Program : Ended::ProgramBeforeWindow,
+            return endOf(started->get(), windowless ? Ended::Program : Ended::ProgramAtOnce,
                          program, since);
-        if (idle == 0)
+        ready = ready || (!windowless && idle == 0);
+        if ((ready || windowless) && Clock::now() - runsFrom >= earlyEndBound)
             return std::nullopt;
-        if (idle == WAIT_FAILED) {
-            if (!windowless)
-                windowless = Clock::now();
-            if (Clock::now() - *windowless >= earlyEndBound)
-                return std::nullopt;
-            ::WaitForSingleObject(started->get(), pollMilliseconds);
-        }
     }
     return std::nullopt;
 }
