@@ -193,10 +193,9 @@ void setShortNamesAvailable(bool available);
 // and for its program to run.
 inline constexpr std::chrono::milliseconds startScriptTakeBound{5000};
 
-// How long after its start a program that ends with a failure counts as not
-// started, where the system gives no sign that it runs (POSIX: no window to
-// wait for). DOSBox that cannot open its window or its configuration ends
-// well within it.
+// How long after its start a program that ends counts as having ended at
+// once: DOSBox that cannot open its window or its configuration ends well
+// within it, a game played ends long after.
 inline constexpr std::chrono::milliseconds earlyEndBound{1500};
 
 // Why the start script's program did not start, or ended at once with a
@@ -223,16 +222,19 @@ struct StartFailure {
 // passed. On Windows the shell opens the file with the command interpreter,
 // which reads it by itself as it runs it: the hand-over ends once the program
 // the script names (by the path of its image) has its window ready for input
-// or has ended, or the interpreter has ended without starting it. Until then
-// a script written over it would be run instead: the writer holds the
-// folder's play lock meanwhile (runWithPlayLock). Elsewhere a small runner
-// does what the interpreter does with the two lines of text, the script this
-// writer wrote, whatever the file holds by then; it reports a program the
-// system would not start, and the hand-over ends when the program has run for
-// earlyEndBound or has ended. The program outlives the launcher. A program
-// that ended at once counts as failed when its status is a failure or its
-// output holds DOSBox's own error line ("Exit to error: ..."), which the
-// result quotes. May be called on any thread, and waits: never on the
+// and has run for earlyEndBound, or has ended, or the interpreter has ended
+// without starting it. Until then a script written over it would be run
+// instead: the writer holds the folder's play lock meanwhile
+// (runWithPlayLock). Elsewhere a small runner does what the interpreter does
+// with the two lines of text, the script this writer wrote, whatever the file
+// holds by then; it reports a program the system would not start, and the
+// hand-over ends when the program has run for earlyEndBound or has ended. The
+// program outlives the launcher. A program that ended at once counts as
+// failed when its status is a failure or its output holds DOSBox's own error
+// line ("Exit to error: ..."), which the result quotes (on Windows the output
+// SDL keeps in stdout.txt and stderr.txt beside it, where it keeps them); on
+// Windows also a windowed program that ended at once with 0, as DOSBox does
+// after its own error. May be called on any thread, and waits: never on the
 // window's. Throws StartError when the system cannot run the script at all.
 std::optional<StartFailure> openStartScript(const std::string& scriptPath, std::string_view text,
                                             WindowHandle owner);
