@@ -28,4 +28,10 @@ std::string folderPart(PathStyle style, std::string_view path);
 // runs as a command; POSIX: `cd "<folder>"`.
 std::string changeFolderLine(PathStyle style, std::string_view folder);
 
+// The start script's line on Windows that changes into the script's own
+// folder, which the command interpreter names itself from its command line
+// (UTF-16): it needs no code page, for a folder that the console's code page
+// cannot name.
+inline constexpr std::string_view changeToOwnFolderLine = "cd /d \"%~dp0\"";
+
 } // namespace kx

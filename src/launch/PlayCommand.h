@@ -16,17 +16,17 @@ struct PlayPreparation {
     // The configuration is missing, a folder cannot be named exactly in the
     // code page of DOSBox or of the command interpreter, the game folder's
     // path is too long for DOSBox, or DOSBox is nowhere the start script
-    // would find it.
+    // would find it, or the file found is no program the system runs.
     std::optional<std::string> message;
-    std::string startScript;            // path of the written start script
-    std::string startScriptText;        // what was written there, for openStartScript
+    std::string startScript;     // path of the written start script
+    std::string startScriptText; // what was written there, for openStartScript
 };
 
 // Steps of the play command up to the hand-over: checks the DOSBox
 // configuration, that DOSBox and the command interpreter can be told the game
 // folder and the DOSBox folder exactly, that DOSBox can mount the game folder
-// and that the start script's program is there to start (each with a
-// message, writing nothing),
+// and that the start script's program is there to start and is a program
+// the system runs (each with a message, writing nothing),
 // rewrites its launch lines, writes the start script and
 // adjusts the interpreter configuration. Stops at the first failure, with the
 // exception of that step; what was written before stays written.
@@ -38,8 +38,9 @@ PlayPreparation preparePlay(const Layout& layout, int n);
 // program folder meanwhile across the machine's launchers
 // (platform::runWithPlayLock, waiting at most lockBound). The message to show
 // instead of starting (preparePlay's, or playBusyMessage when another play
-// holds the folder longer); nothing once the script is handed over. Throws
-// what preparePlay throws.
+// holds the folder longer), or the one telling why DOSBox did not start
+// (startFailedMessage); nothing once DOSBox runs. Throws what preparePlay
+// and the hand-over throw.
 std::optional<std::string> playGame(const Layout& layout, int n, platform::WindowHandle owner,
                                     std::chrono::milliseconds lockBound = platform::playLockBound);
 
@@ -63,5 +64,16 @@ std::string folderNotSayableMessage(platform::TextReader reader, const std::stri
 // install the system's package.
 std::string startProgramMissingMessage(const Layout& layout,
                                        const std::vector<std::string>& places);
+
+// The file of DOSBox found where the start script will start it is no
+// program the system runs: names the file and what it is, with the advice of
+// startProgramMissingMessage.
+std::string notAProgramMessage(const Layout& layout, const std::string& file,
+                               platform::ProgramFault fault);
+
+// DOSBox did not start, or ended at once with a failure: names its file and
+// the cause, quotes its own error line where it wrote one, and where the file
+// itself is at fault gives the advice of startProgramMissingMessage.
+std::string startFailedMessage(const Layout& layout, const platform::StartFailure& failure);
 
 } // namespace kx

@@ -16,4 +16,9 @@ inline constexpr std::string_view startProgram = "dosbox";
 // second is "dosbox -conf <GameDir>.conf".
 std::string startScriptText(PathStyle style, std::string_view folder, int n);
 
+// The start script of game n on Windows whose first line changes into the
+// script's own folder (changeToOwnFolderLine), the DOSBox folder; the second
+// as startScriptText's.
+std::string ownFolderStartScriptText(int n);
+
 } // namespace kx

@@ -46,6 +46,15 @@ public:
         : Error("Папка \"" + folder + "\" не позволяет заменить файл \"" + name + "\"") {}
 };
 
+// The system cannot run the start script at all (no program may open it, or
+// no process can be made): "Не удалось выполнить файл запуска "<path>": <why>",
+// why being the system's own text.
+class StartError : public Error {
+public:
+    StartError(const std::string& path, const std::string& why)
+        : Error("Не удалось выполнить файл запуска \"" + path + "\": " + why) {}
+};
+
 // A write to a text file stopped short.
 class StreamWriteError : public Error {
 public:

@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/Lines.h"
 #include "platform/PlatformNative.h"
 
 #include <utility>
@@ -34,13 +35,34 @@ std::string native::temporaryName(std::uint64_t randomBits) {
     return name + std::string(temporarySuffix);
 }
 
-void setStartScriptOpener(StartScriptOpener replacement) { opener() = std::move(replacement); }
+void setStartScriptOpener(StartScriptOpener replacement) {
+    opener() = std::move(replacement);
+}
 
-void openStartScript(const std::string& scriptPath, std::string_view text, WindowHandle owner) {
+std::optional<StartFailure> openStartScript(const std::string& scriptPath, std::string_view text,
+                                            WindowHandle owner) {
     if (opener())
-        opener()(scriptPath, text, owner);
-    else
-        native::openStartScript(scriptPath, text, owner);
+        return opener()(scriptPath, text, owner);
+    return native::openStartScript(scriptPath, text, owner);
+}
+
+std::string native::errorLineOf(std::string_view output) {
+    std::string_view marked, last;
+    forEachLine(output, [&](std::string_view line) {
+        const auto start = line.find_first_not_of(" \t");
+        if (start == std::string_view::npos)
+            return;
+        line.remove_prefix(start);
+        line.remove_suffix(line.size() - 1 - line.find_last_not_of(" \t"));
+        last = line;
+        if (line.starts_with(dosboxErrorMark))
+            marked = line;
+    });
+    return std::string(marked.empty() ? last : marked);
+}
+
+bool native::endedInFailure(long long exitCode, std::string_view output) {
+    return exitCode != 0 || errorLineOf(output).starts_with(dosboxErrorMark);
 }
 
 } // namespace kx::platform

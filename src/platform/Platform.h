@@ -143,6 +143,25 @@ std::optional<std::string> executablePath();
 std::optional<std::vector<std::string>> placesWithoutProgram(const std::string& folder,
                                                              const std::string& program);
 
+// The file the start script's program is started from: the first of the
+// places placesWithoutProgram names that holds it, looked up as it looks;
+// nothing when it is in none of them.
+std::optional<std::string> programFile(const std::string& folder, const std::string& program);
+
+// What keeps the file at path from being a program this system runs, read
+// from its first bytes. On Windows a program image (.exe, .com) must be one
+// for this machine (PE, x86 or x64); a file of another kind (a .bat) is the
+// command interpreter's to run and is not examined. On POSIX an executable
+// ELF file for this machine, or a script ("#!"). A file that cannot be read
+// is not examined: the system tells when it starts it.
+enum class ProgramFault {
+    None,
+    Empty,        // the file holds nothing
+    NotProgram,   // its bytes are of no program this system runs
+    OtherMachine, // a program, for another kind of processor or system
+};
+ProgramFault programFault(const std::string& path);
+
 // --- text for DOSBox and the command interpreter (Text.cpp) ------------------
 
 // The programs that read what a play writes: DOSBox its configuration, the
@@ -170,28 +189,60 @@ void setShortNamesAvailable(bool available);
 
 // --- the start script (StartScript.cpp) --------------------------------------
 
-// The longest a hand-over of the start script waits for the system to take it.
+// The longest a hand-over of the start script waits for the system to take it
+// and for its program to run.
 inline constexpr std::chrono::milliseconds startScriptTakeBound{5000};
+
+// How long after its start a program that ends counts as having ended at
+// once: DOSBox that cannot open its window or its configuration ends well
+// within it, a game played ends long after.
+inline constexpr std::chrono::milliseconds earlyEndBound{1500};
+
+// Why the start script's program did not start, or ended at once with a
+// failure: what the hand-over learned of it.
+struct StartFailure {
+    enum class Cause {
+        NotProgram,     // the system does not run the file as a program
+        LibraryMissing, // a library it needs is not there (library names it when known)
+        DamagedProgram, // a program image the system cannot load
+        SystemError,    // the system refused to start it: code is its error code
+        ExitCode,       // it started and ended at once: code is its exit code
+    };
+    Cause cause = Cause::ExitCode;
+    std::string program;   // the file that was to run; empty when not known
+    long long code = 0;    // see cause
+    std::string library;   // the missing library, when known
+    std::string errorLine; // the program's own error line, when it wrote one
+};
 
 // Hands the start script at scriptPath, into which its writer has just written
 // text, to the system to run, with owner as the owner window, and returns once
-// the system has taken it. On Windows the shell opens the file with the
-// command interpreter, which reads it by itself as it runs it: the script
-// counts as taken once the interpreter has started a program (DOSBox) or has
-// ended, and at the latest after startScriptTakeBound (the interpreter is not
-// known, or it has started nothing by then). Until then a script written over
-// it would be run instead: the writer holds the folder's play lock meanwhile
+// the hand-over has ended: the script's program (DOSBox) runs, or it did not
+// start or ended at once (the result tells why), or startScriptTakeBound has
+// passed. On Windows the shell opens the file with the command interpreter,
+// which reads it by itself as it runs it: the hand-over ends once the program
+// the script names (by the path of its image) has its window ready for input
+// and has run for earlyEndBound, or has ended, or the interpreter has ended
+// without starting it. Until then a script written over it would be run
+// instead: the writer holds the folder's play lock meanwhile
 // (runWithPlayLock). Elsewhere a small runner does what the interpreter does
 // with the two lines of text, the script this writer wrote, whatever the file
-// holds by then; it starts detached and this returns at once. May be called
-// on any thread, and waits: never on the window's. The result is not
-// examined, so failures are silent.
-void openStartScript(const std::string& scriptPath, std::string_view text, WindowHandle owner);
+// holds by then; it reports a program the system would not start, and the
+// hand-over ends when the program has run for earlyEndBound or has ended. The
+// program outlives the launcher. A program that ended at once counts as
+// failed when its status is a failure or its output holds DOSBox's own error
+// line ("Exit to error: ..."), which the result quotes (on Windows the output
+// SDL keeps in stdout.txt and stderr.txt beside it, where it keeps them); on
+// Windows also a windowed program that ended at once with 0, as DOSBox does
+// after its own error. May be called on any thread, and waits: never on the
+// window's. Throws StartError when the system cannot run the script at all.
+std::optional<StartFailure> openStartScript(const std::string& scriptPath, std::string_view text,
+                                            WindowHandle owner);
 
 // Replaces openStartScript, for tests that record the call instead of starting
 // an emulator. An empty function restores the real one.
-using StartScriptOpener =
-    std::function<void(const std::string& scriptPath, std::string_view text, WindowHandle owner)>;
+using StartScriptOpener = std::function<std::optional<StartFailure>(
+    const std::string& scriptPath, std::string_view text, WindowHandle owner)>;
 void setStartScriptOpener(StartScriptOpener opener);
 
 // --- one play at a time per program folder (PlayLock.cpp) --------------------
@@ -209,10 +260,10 @@ inline constexpr std::chrono::milliseconds playLockBound{2 * startScriptTakeBoun
 // died) holds nothing. The folder is known by the file system's identity of
 // it, not by the text of its path; a folder that cannot be opened has no
 // identity, and play then runs without waiting (it finds nothing to play
-// there), as it does where the system makes no lock. On Windows a named mutex of the machine, or of the session where
-// the machine's cannot be made. On POSIX the runner runs the text its own
-// play wrote, whatever the file holds later: play runs at once. An exception
-// of play passes through, the folder let go.
+// there), as it does where the system makes no lock. On Windows a named mutex of the machine, or of
+// the session where the machine's cannot be made. On POSIX the runner runs the text its own play
+// wrote, whatever the file holds later: play runs at once. An exception of play passes through, the
+// folder let go.
 bool runWithPlayLock(const std::string& dosboxFolder, std::chrono::milliseconds bound,
                      const std::function<void()>& play);
 

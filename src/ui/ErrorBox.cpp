@@ -19,7 +19,7 @@ ErrorBox::Recorder& recorder() {
     return instance;
 }
 
-// The system's standard box, on the screen of the active window and, frame
+// The system's standard box, on the screen of the launcher's window (boxScreen) and, frame
 // included, inside its work area. The standard box sizes itself for the work
 // area, but not for its frame (on a small screen its client area takes all of
 // the work area), and a word wider than its text may be is drawn wrapped
@@ -30,7 +30,7 @@ class ErrorDialog : public QMessageBox {
 public:
     explicit ErrorDialog(const QString& text)
         : QMessageBox(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok),
-          m_screen(activeScreen()) {
+          m_screen(boxScreen()) {
         setTextFormat(Qt::PlainText);
         setWindowModality(Qt::ApplicationModal);
         setScreen(m_screen);

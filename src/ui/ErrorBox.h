@@ -7,7 +7,7 @@
 
 // The error box: the message of an error that ended a command, with the stop
 // icon, one "OK" button and the application title, modal for the whole program.
-// It stands on the screen of the active window, frame included inside the work
+// It stands on the screen of the launcher's window, frame included inside the work
 // area, and shows its whole text: a word too wide for it is broken.
 namespace kx::ui {
 

@@ -81,9 +81,9 @@ MessageDialog::MessageDialog(const QString& text, QWidget* parent) : QDialog(par
     setWindowModality(Qt::ApplicationModal);
     setFont(QApplication::font("QMessageBox"));
 
-    // The lines are laid out here, for the screen of the active window; the
+    // The lines are laid out here, for the screen of the launcher's window; the
     // label only draws them.
-    m_screen = activeScreen();
+    m_screen = boxScreen();
     setScreen(m_screen);
     m_frame = expectedFrame(*this);
     const QFontMetricsF metrics(font());

@@ -22,7 +22,7 @@ public:
     // the character after it and "&&" shows as "&". The text wraps at blanks
     // to half the screen's width; a wider word widens the box up to the work
     // area, and a word wider still is broken. The box stands centred on the
-    // screen of the active window, frame included inside its work area.
+    // screen of the launcher's window, frame included inside its work area.
     static void show(const QString& text);
     static void show(const std::string& text) { show(QString::fromStdString(text)); }
 
@@ -45,7 +45,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QScreen* m_screen; // of the active window when the box was made
+    QScreen* m_screen; // of the launcher's window when the box was made
     QMargins m_frame;  // the frame the system draws around the box
     QLabel* m_text;
     QPushButton* m_ok;

@@ -10,9 +10,19 @@
 
 namespace kx::ui {
 
-QScreen* activeScreen() {
-    if (const QWidget* active = QApplication::activeWindow())
-        if (QScreen* screen = active->screen())
+QWidget* boxOwner() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto main = std::find_if(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->isVisible() && window->windowType() == Qt::Window;
+    });
+    return main == windows.end() ? nullptr : *main;
+}
+
+QScreen* boxScreen() {
+    if (const QWidget* owner = boxOwner())
+        if (QScreen* screen = owner->screen())
             return screen;
     return QGuiApplication::primaryScreen();
 }
@@ -21,8 +31,8 @@ QMargins expectedFrame(QWidget& window) {
     window.winId(); // the native window, whose frame the system may know already
     QMargins frame = window.windowHandle()->frameMargins();
     if (frame.isNull())
-        if (const QWidget* active = QApplication::activeWindow(); active && active != &window)
-            if (const QWindow* native = active->windowHandle())
+        if (const QWidget* owner = boxOwner(); owner && owner != &window)
+            if (const QWindow* native = owner->windowHandle())
                 frame = native->frameMargins();
     return frame;
 }

@@ -9,18 +9,23 @@
 class QScreen;
 class QWidget;
 
-// Boxes on the screen: a box stands on the screen of the active window and,
-// frame included, inside that screen's work area (the screen less the task
-// bar and the like), however long its text.
+// Boxes on the screen: a box stands on the screen of the launcher's window
+// and, frame included, inside that screen's work area (the screen less the
+// task bar and the like), however long its text.
 namespace kx::ui {
 
-// The screen of the active window, or the primary screen.
-QScreen* activeScreen();
+// The launcher's window a box belongs to: the active window, or, while
+// another program is active, the launcher's main window (its first shown
+// window that is no dialog); null when none is shown.
+QWidget* boxOwner();
+
+// The screen of boxOwner(), or the primary screen when there is none.
+QScreen* boxScreen();
 
 // The frame the system will draw around window, which must be a window. The
 // system's own answer where it gives one before the window is shown;
 // otherwise (a window manager tells it only once a window is on screen) the
-// frame of the active window, which the same system draws.
+// frame of boxOwner(), which the same system draws.
 QMargins expectedFrame(QWidget& window);
 
 // The widest the client area of a window with frame may be on screen.

@@ -30,8 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using kx::test::contentOf;
 using kx::platform::toUtf8;
+using kx::test::contentOf;
 
 // The DOSBox processes whose program lies in one folder. The shell leaves
 // DOSBox running on its own, so the test ends it: when asked, and in any case
@@ -76,9 +76,9 @@ private:
              more = ::Process32NextW(snapshot, &entry)) {
             if (::lstrcmpiW(entry.szExeFile, L"dosbox.exe") != 0)
                 continue;
-            HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE |
-                                               SYNCHRONIZE,
-                                           FALSE, entry.th32ProcessID);
+            HANDLE process =
+                ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE,
+                              FALSE, entry.th32ProcessID);
             if (!process)
                 continue;
             wchar_t image[4 * MAX_PATH];
@@ -121,7 +121,9 @@ TEST(PlayInShippedDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
 
         const DosboxProcesses dosbox(layout.dosboxFolder());
         const auto started = std::chrono::steady_clock::now();
-        kx::platform::openStartScript(preparation.startScript, preparation.startScriptText, 0);
+        // It runs: no failure to tell.
+        EXPECT_FALSE(
+            kx::platform::openStartScript(preparation.startScript, preparation.startScriptText, 0));
 
         const fs::path done = program / "data" / "KX2" / kx::test::startComProofFile;
         const std::string proof(kx::test::startComProof);
@@ -131,9 +133,59 @@ TEST(PlayInShippedDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
         ASSERT_EQ(contentOf(done).value_or("(no file)"), proof)
-            << "after " << seconds << " s; DOSBox processes running from "
-            << layout.dosboxFolder() << ": " << dosbox.running();
+            << "after " << seconds << " s; DOSBox processes running from " << layout.dosboxFolder()
+            << ": " << dosbox.running();
         EXPECT_EQ(dosbox.endAll(), 1u) << "DOSBox ran from the DOSBox folder once";
+        EXPECT_EQ(dosbox.running(), 0u);
+    }
+}
+
+// The shipped DOSBox that cannot run says why: without its SDL.dll the
+// system's loader refuses it, and with a video driver SDL lacks it ends
+// before its window is ever ready (with 0, after its own error line, which
+// the shipped SDL keeps in no stdout.txt).
+TEST(PlayInShippedDosbox, ADosboxThatCannotRunSaysWhy) {
+    using Cause = kx::platform::StartFailure::Cause;
+    const fs::path dosboxBuild = KX_DOSBOX_FOR_WINDOWS;
+    struct Case {
+        const char* name;
+        bool withLibrary;
+        const char* videoDriver;
+        Cause cause;
+        long long code;
+        std::string library;
+        std::string errorLine;
+    };
+    const Case cases[] = {
+        {"SDL.dll missing", false, "dummy", Cause::LibraryMissing, 0xC0000135, "SDL.dll", ""},
+        {"no video", true, "none", Cause::ExitCode, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx::test::TempDir temp("kx-e2e");
+        const fs::path program = temp.path() / "Program Files & 50% Games";
+        fs::create_directories(program / "data" / "KX2");
+        fs::copy(KX_SHIPPED_DATA, program / "data" / "_dosbox");
+        fs::copy_file(dosboxBuild / "dosbox.exe", program / "data" / "_dosbox" / "dosbox.exe");
+        if (c.withLibrary)
+            fs::copy_file(dosboxBuild / "SDL.dll", program / "data" / "_dosbox" / "SDL.dll");
+        fs::copy_file(kx::test::startComFile, program / "data" / "KX2" / "START.COM");
+        const kx::test::ScopedVariable video(L"SDL_VIDEODRIVER", c.videoDriver);
+        const kx::test::ScopedVariable audio(L"SDL_AUDIODRIVER", "dummy");
+        const kx::Layout layout(toUtf8((program / "").wstring()), kx::PathStyle::Windows);
+        const auto preparation = kx::preparePlay(layout, 2);
+        ASSERT_FALSE(preparation.message) << *preparation.message;
+        const DosboxProcesses dosbox(layout.dosboxFolder());
+
+        const auto failure =
+            kx::platform::openStartScript(preparation.startScript, preparation.startScriptText, 0);
+
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->cause, c.cause) << failure->code;
+        EXPECT_EQ(failure->code, c.code);
+        EXPECT_TRUE(kx::platform::sameFile(failure->program, layout.dosboxFolder() + "dosbox.exe"));
+        EXPECT_EQ(failure->library, c.library);
+        EXPECT_EQ(failure->errorLine, c.errorLine);
         EXPECT_EQ(dosbox.running(), 0u);
     }
 }

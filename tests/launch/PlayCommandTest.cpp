@@ -58,6 +58,52 @@ TEST(StartProgramMissingMessage, NamesThePlacesWithTheAdviceOfTheSystem) {
               "Установите DOSBox (пакет dosbox) или положите его в папку data/_dosbox.");
 }
 
+// Each cause in plain words, DOSBox's file named with its "&" doubled for the
+// box, its own error line quoted, and the advice where the file is at fault.
+TEST(StartFailedMessage, NamesTheFileTheCauseAndDosboxOwnLine) {
+    using Cause = platform::StartFailure::Cause;
+    const Layout windows(R"(C:\A&B\)", kx::PathStyle::Windows);
+    const std::string file = R"(C:\A&B\data\_dosbox\dosbox.exe)";
+    const std::string named = R"(DOSBox "C:\A&&B\data\_dosbox\dosbox.exe")";
+    const std::string advice = "\r\n\r\nПоложите DOSBox в папку data\\_dosbox.";
+    struct Case {
+        platform::StartFailure failure;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{Cause::NotProgram, file, 9009, {}, {}},
+         "Не удалось запустить " + named + ": система не запускает этот файл, это не программа." +
+             advice},
+        {{Cause::LibraryMissing, file, 0xC0000135, "SDL.dll", {}},
+         "Не удалось запустить " + named + ": не найдена нужная ему библиотека SDL.dll." + advice},
+        {{Cause::LibraryMissing, file, 0xC0000135, {}, {}},
+         "Не удалось запустить " + named + ": не найдена нужная ему библиотека (DLL)." + advice},
+        {{Cause::DamagedProgram, file, 0xC000007B, {}, {}},
+         "Не удалось запустить " + named +
+             ": файл программы повреждён или сделан для другой системы." + advice},
+        {{Cause::SystemError, file, 5, {}, {}},
+         "Не удалось запустить " + named + ": система не запускает его (ошибка 5)." + advice},
+        {{Cause::ExitCode, file, 1, {}, "Exit to error: could not open video & sound"},
+         named + " завершился сразу после запуска с кодом 1.\r\n\r\nDOSBox сообщил: \"Exit to "
+                 "error: could not open video && sound\""},
+        {{Cause::ExitCode, file, 0, {}, "Exit to error: Can't init SDL"},
+         named + " завершился сразу после запуска.\r\n\r\nDOSBox сообщил: \"Exit to error: "
+                 "Can't init SDL\""},
+        {{Cause::ExitCode, file, 0xC0000005, {}, {}},
+         named + " завершился сразу после запуска с кодом 0xC0000005."},
+        {{Cause::ExitCode, {}, 3, {}, {}}, "DOSBox завершился сразу после запуска с кодом 3."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(startFailedMessage(windows, c.failure), c.message);
+    }
+    EXPECT_EQ(startFailedMessage(Layout("/opt/kx/", kx::PathStyle::Posix),
+                                 {Cause::NotProgram, "/opt/kx/data/_dosbox/dosbox", 8, {}, {}}),
+              "Не удалось запустить DOSBox \"/opt/kx/data/_dosbox/dosbox\": система не запускает "
+              "этот файл, это не программа.\r\n\r\nУстановите DOSBox (пакет dosbox) или положите "
+              "его в папку data/_dosbox.");
+}
+
 class PlayCommand : public ::testing::Test {
 protected:
     // The key of a file in a snapshot.

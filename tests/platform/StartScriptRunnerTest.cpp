@@ -1,11 +1,13 @@
 // The start script on POSIX: how its two lines are read, and the runner that
 // starts the program they name, detached, from the folder they name.
 
-#include "platform/posix/StartScript.h"
 #include "catalogue/Paths.h"
 #include "launch/StartScript.h"
+#include "platform/Errors.h"
 #include "platform/Platform.h"
+#include "platform/posix/StartScript.h"
 
+#include "ProgramFolder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -238,7 +240,8 @@ TEST_P(StartScriptRunner, FallsBackToTheProgramOnPath) {
 // the file since.
 TEST_P(StartScriptRunner, StartsTheScriptItWasHandedWhateverTheFileHoldsNow) {
     placeStandIn(layout.dosboxFolder(), "dosbox folder");
-    test::writeBytes(layout.startScript(), startScriptText(layout.style(), layout.dosboxFolder(), 2));
+    test::writeBytes(layout.startScript(),
+                     startScriptText(layout.style(), layout.dosboxFolder(), 2));
 
     platform::openStartScript(layout.startScript(), script, 0);
 
@@ -281,17 +284,119 @@ TEST_P(StartScriptRunner, TakesRelativePathFoldersFromTheDosboxFolder) {
               std::vector<std::string>{fs::canonical(layout.dosboxFolder()).string()});
 }
 
-TEST_P(StartScriptRunner, FailsSilentlyAndLeavesNoChild) {
+TEST_P(StartScriptRunner, ReportsAProgramThatIsMissingOrAScriptThatIsNotTheTwoLines) {
     // No program anywhere: not even the system's own DOSBox is on PATH.
     ::setenv("PATH", onPath.c_str(), 1);
-    platform::openStartScript(layout.startScript(), script, 0);
+    const auto failure = platform::openStartScript(layout.startScript(), script, 0);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->cause, platform::StartFailure::Cause::SystemError);
+    EXPECT_EQ(failure->code, ENOENT);
     EXPECT_TRUE(noChildLeft());
     // A script that is not the two lines.
     placeStandIn(layout.dosboxFolder(), "dosbox folder");
-    platform::openStartScript(layout.startScript(), "dosbox -conf KX1v.conf\r\n", 0);
+    EXPECT_THROW(platform::openStartScript(layout.startScript(), "dosbox -conf KX1v.conf\r\n", 0),
+                 StartError);
     EXPECT_TRUE(noChildLeft());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(fs::exists(records / "record"));
+}
+
+// A DOSBox that the system does not start, or that ends at once with a
+// failure, is reported with the cause and its own error line; one that runs,
+// or ends at once with success, is not.
+TEST_P(StartScriptRunner, TellsADosboxThatDidNotStartFromOneThatRuns) {
+    using Cause = platform::StartFailure::Cause;
+    struct Case {
+        const char* name;
+        std::string content;
+        std::optional<Cause> cause; // nothing: it started
+        long long code;
+        std::string errorLine;
+    };
+    const Case cases[] = {
+        {"empty", "", Cause::NotProgram, ENOEXEC, ""},
+        {"random bytes", test::randomBytes(64 * 1024), Cause::NotProgram, ENOEXEC, ""},
+        {"a script whose interpreter is missing", "#!/nonexistent/sh\n", Cause::SystemError, ENOENT,
+         ""},
+        {"an error line and status 1",
+         "#!/bin/sh\necho 'DOSBox version 0.74-3'\necho 'Exit to error: could not open video' "
+         ">&2\nexit 1\n",
+         Cause::ExitCode, 1, "Exit to error: could not open video"},
+        {"the last line and status 3", "#!/bin/sh\nprintf 'first\\n  last words  \\n\\n'\nexit 3\n",
+         Cause::ExitCode, 3, "last words"},
+        {"DOSBox's error line and status 0",
+         "#!/bin/sh\necho 'Exit to error: Can'\\''t init SDL'\necho 'bye'\n", Cause::ExitCode, 0,
+         "Exit to error: Can't init SDL"},
+        {"killed by a signal", "#!/bin/sh\nkill -9 $$\n", Cause::ExitCode, 128 + 9, ""},
+        {"ends at once with success", "#!/bin/sh\necho 'Bye'\n", std::nullopt, 0, ""},
+        {"runs", "#!/bin/sh\nsleep 5\n", std::nullopt, 0, ""},
+    };
+    const fs::path dosbox = fs::path(layout.dosboxFolder()) / "dosbox";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeBytes(dosbox, c.content);
+        fs::permissions(dosbox, fs::perms::owner_all);
+        const auto failure = platform::openStartScript(layout.startScript(), script, 0);
+        EXPECT_TRUE(noChildLeft());
+        ASSERT_EQ(failure.has_value(), c.cause.has_value());
+        if (!failure)
+            continue;
+        EXPECT_EQ(failure->cause, *c.cause);
+        EXPECT_EQ(failure->program, dosbox.string());
+        EXPECT_EQ(failure->code, c.code);
+        EXPECT_EQ(failure->errorLine, c.errorLine);
+    }
+}
+
+// What the check before play finds in a file: a program of this machine, a
+// script, or what keeps it from being one. The files are this test program's
+// own with their header changed.
+TEST(ProgramFault, TellsProgramsOfThisMachineFromOtherFiles) {
+    using platform::ProgramFault;
+    test::TempDir tmp{"kx-fault"};
+    const std::string own = test::readBytes("/proc/self/exe").substr(0, 4096);
+    const auto changed = [&own](std::size_t at, std::string bytes) {
+        std::string copy = own;
+        copy.replace(at, bytes.size(), bytes);
+        return copy;
+    };
+    struct Case {
+        const char* name;
+        std::string content;
+        ProgramFault fault;
+    };
+    const Case cases[] = {
+        {"this program", own, ProgramFault::None},
+        {"a script", "#!/bin/sh\nexit 0\n", ProgramFault::None},
+        {"empty", "", ProgramFault::Empty},
+        {"random bytes", test::randomBytes(64 * 1024), ProgramFault::NotProgram},
+        {"text", "dosbox -conf KX1v.conf\n", ProgramFault::NotProgram},
+        {"a Windows program", std::string("MZ\x90\0", 4) + std::string(60, '\0'),
+         ProgramFault::NotProgram},
+        {"an ELF header cut short", own.substr(0, 20), ProgramFault::NotProgram},
+        {"an object file", changed(16, std::string("\x01\x00", 2)), ProgramFault::NotProgram},
+        {"another processor", changed(18, std::string("\x08\x00", 2)) /* MIPS */,
+         ProgramFault::OtherMachine},
+        {"the other byte order", changed(5, own[5] == 1 ? "\x02" : "\x01"),
+         ProgramFault::OtherMachine},
+        {"the other word size", changed(4, own[4] == 2 ? "\x01" : "\x02"),
+         ProgramFault::OtherMachine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = tmp.path() / "dosbox";
+        test::writeBytes(file, c.content);
+        EXPECT_EQ(platform::programFault(file.string()), c.fault);
+    }
+    // A file it may not read is the system's to judge.
+    if (::geteuid() != 0) {
+        fs::permissions(tmp.path() / "dosbox", fs::perms::owner_exec);
+        EXPECT_EQ(platform::programFault((tmp.path() / "dosbox").string()), ProgramFault::None);
+    }
+    // The real DOSBox of the system, where it is installed.
+    if (fs::exists("/usr/bin/dosbox")) {
+        EXPECT_EQ(platform::programFault("/usr/bin/dosbox"), ProgramFault::None);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramFolders, StartScriptRunner,

@@ -3,6 +3,8 @@
 #include "launch/DosboxConfig.h"
 #include "platform/Platform.h"
 
+#include <cstdint>
+
 namespace kx::test {
 
 namespace fs = std::filesystem;
@@ -61,7 +63,7 @@ ProgramFolder::ProgramFolder(std::string_view subfolder)
     // its name only: a test that runs it puts a program there); elsewhere it
     // is the system's.
     if (nativePathStyle() == PathStyle::Windows)
-        writeBytes(dosboxFolder() / "dosbox.exe", "");
+        writeBytes(dosboxFolder() / "dosbox.exe", programImageHeader());
 }
 
 Layout ProgramFolder::layout() const {
@@ -139,6 +141,31 @@ std::map<std::string, std::string> ProgramFolder::snapshot() const {
             files[name] = readBytes(entry.path());
     }
     return files;
+}
+
+std::string programImageHeader(unsigned machine) {
+    // The DOS header, whose last field (at 0x3C) is where the PE header
+    // starts, then the PE signature and the file header's machine.
+    std::string image(0x80 + 24, '\0');
+    image[0] = 'M';
+    image[1] = 'Z';
+    image[0x3C] = '\x80';
+    image.replace(0x80, 4, std::string("PE\0\0", 4));
+    image[0x84] = static_cast<char>(machine & 0xFF);
+    image[0x85] = static_cast<char>(machine >> 8);
+    return image;
+}
+
+std::string randomBytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 0x9E3779B9u;
+    for (char& byte : bytes) {
+        state ^= state << 13; // xorshift
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
 }
 
 } // namespace kx::test

@@ -24,13 +24,14 @@ extern const GameFacts gameFacts[7]; // indexed 1..6
 // the last section, a comment below it, then three lines that belong to the
 // launcher (here, placeholders as shipped).
 extern const std::string_view shippedConfigHead; // up to and including the comment line
-extern const std::string shippedConfig;     // head + three placeholder lines
+extern const std::string shippedConfig;          // head + three placeholder lines
 
 class ProgramFolder {
 public:
     // subfolder, when given, names the program folder below the temporary
     // one (UTF-8), for paths with particular characters. On Windows the
-    // DOSBox folder holds dosbox.exe, as the packages ship it (an empty file).
+    // DOSBox folder holds dosbox.exe, as the packages ship it (by its name and
+    // its header only: programImageHeader()).
     explicit ProgramFolder(std::string_view subfolder = {});
 
     const std::filesystem::path& root() const { return m_root; }
@@ -76,5 +77,12 @@ private:
 extern const std::string_view installedInterpreterConfig;
 // The interpreter configuration of game 6, 302 bytes.
 extern const std::string_view game6InterpreterConfig;
+
+// The first bytes of a Windows program image (PE) for a machine (0x8664 for
+// x64, 0x14C for x86): what the check before play reads of a file.
+std::string programImageHeader(unsigned machine = 0x8664);
+
+// size bytes that are no file of any kind, the same in every run.
+std::string randomBytes(std::size_t size);
 
 } // namespace kx::test

@@ -49,19 +49,23 @@ std::string programFolder(std::string_view start, std::size_t length, char separ
     return path + separator;
 }
 
-// A window of the program, active, on the last screen: the second one where
-// the tests run with two.
+// A window of the program on the last screen (the second one where the tests
+// run with two): active, or, as while another program is active, not.
 struct ActiveWindow {
-    ActiveWindow() {
+    explicit ActiveWindow(bool activate = true) {
         QScreen* screen = QGuiApplication::screens().last();
         window.setScreen(screen);
         window.setGeometry(QRect(screen->geometry().topLeft() + QPoint(193, 136), QSize(418, 435)));
         window.show();
         window.activateWindow();
         active = QTest::qWaitForWindowActive(&window);
+        if (!activate) {
+            QApplication::setActiveWindow(nullptr); // another program's window takes it
+            active = active && QApplication::activeWindow() == nullptr;
+        }
     }
     QWidget window;
-    bool active = false;
+    bool active = false; // as asked
 };
 
 // The text as it reads on screen without its blanks and line breaks.
@@ -180,14 +184,17 @@ private Q_SLOTS:
         QCOMPARE(lines.textLabel()->height(), 3 * lines.textLabel()->fontMetrics().height());
     }
 
-    // However long a word of its text, a box stands centred on the active
-    // window's screen, frame included inside its work area, and shows its
-    // whole text: a word too wide for the work area is broken into pieces.
+    // However long a word of its text, a box stands centred on the screen of
+    // the launcher's window, active or not (another program active), frame
+    // included inside its work area, and shows its whole text: a word too
+    // wide for the work area is broken into pieces.
     void boxesFitTheWorkArea_data() {
         QTest::addColumn<bool>("error"); // the error box, otherwise the message box
         QTest::addColumn<QString>("text");
-        const auto row = [](const char* name, bool error, const std::string& text) {
-            QTest::newRow(name) << error << QString::fromStdString(text);
+        QTest::addColumn<bool>("ownerActive");
+        const auto row = [](const char* name, bool error, const std::string& text,
+                            bool ownerActive = true) {
+            QTest::newRow(name) << error << QString::fromStdString(text) << ownerActive;
         };
         for (const std::size_t length : {238, 300}) {
             const std::string name = "path too long for DOSBox, program folder of " +
@@ -205,11 +212,31 @@ private Q_SLOTS:
             "Cannot create file " + programFolder("C:\\Games\\", 300, '\\') +
                 "data\\_dosbox\\KX1v.conf");
         row("short message", false, "Нужно выбрать SCIV.EXE");
+        const Layout games(R"(C:\Games\KX & Co\)", PathStyle::Windows);
+        const std::string dosbox = games.dosboxFolder() + "dosbox.exe";
+        row("DOSBox ended at once", false,
+            startFailedMessage(games, {platform::StartFailure::Cause::ExitCode,
+                                       dosbox,
+                                       1,
+                                       {},
+                                       "Exit to error: could not open video"}));
+        row("DOSBox lacks a library", false,
+            startFailedMessage(games, {platform::StartFailure::Cause::LibraryMissing,
+                                       dosbox,
+                                       0xC0000135,
+                                       "SDL.dll",
+                                       {}}));
+        row("DOSBox is no program", false,
+            notAProgramMessage(games, dosbox, platform::ProgramFault::Empty));
+        row("message while another program is active", false, "Нужно выбрать SCIV.EXE", false);
+        row("error while another program is active", true, "Cannot open file C:\\KX\\a.conf",
+            false);
     }
     void boxesFitTheWorkArea() {
         QFETCH(bool, error);
         QFETCH(QString, text);
-        ActiveWindow owner;
+        QFETCH(bool, ownerActive);
+        ActiveWindow owner(ownerActive);
         QVERIFY(owner.active);
         const QScreen* screen = owner.window.screen();
         QRect frame;
@@ -272,14 +299,12 @@ private Q_SLOTS:
         QTest::newRow("marker stays with its letter")
             << QStringLiteral("ab&cd") << 2
             << QStringList{QStringLiteral("ab"), QStringLiteral("&cd")};
-        QTest::newRow("surrogate pair") << QStringLiteral("a\U0001F600b") << 2
-                                        << QStringList{QStringLiteral("a"),
-                                                       QStringLiteral("\U0001F600"),
-                                                       QStringLiteral("b")};
-        QTest::newRow("combining mark") << QStringLiteral("aи\u0306b") << 2
-                                        << QStringList{QStringLiteral("a"),
-                                                       QStringLiteral("и\u0306"),
-                                                       QStringLiteral("b")};
+        QTest::newRow("surrogate pair")
+            << QStringLiteral("a\U0001F600b") << 2
+            << QStringList{QStringLiteral("a"), QStringLiteral("\U0001F600"), QStringLiteral("b")};
+        QTest::newRow("combining mark")
+            << QStringLiteral("aи\u0306b") << 2
+            << QStringList{QStringLiteral("a"), QStringLiteral("и\u0306"), QStringLiteral("b")};
         QTest::newRow("character wider than the limit stands alone")
             << QStringLiteral("abc") << 0
             << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
@@ -304,19 +329,19 @@ private Q_SLOTS:
     void messageBoxCloses() {
         QFETCH(QString, how);
         QString shownText;
-        const bool closed =
-            test::whileOpen([] { MessageBox::show(QStringLiteral("Для KX1v пока общей ссылки нет.")); },
-                      [&](QDialog& box) {
-                          shownText = box.findChild<QLabel*>(QStringLiteral("Message"))->text();
-                          if (how == QStringLiteral("button"))
-                              QTest::mouseClick(box.findChild<QPushButton*>(), Qt::LeftButton);
-                          else if (how == QStringLiteral("Enter"))
-                              QTest::keyClick(&box, Qt::Key_Return);
-                          else if (how == QStringLiteral("Esc"))
-                              QTest::keyClick(&box, Qt::Key_Escape);
-                          else
-                              box.close();
-                      });
+        const bool closed = test::whileOpen(
+            [] { MessageBox::show(QStringLiteral("Для KX1v пока общей ссылки нет.")); },
+            [&](QDialog& box) {
+                shownText = box.findChild<QLabel*>(QStringLiteral("Message"))->text();
+                if (how == QStringLiteral("button"))
+                    QTest::mouseClick(box.findChild<QPushButton*>(), Qt::LeftButton);
+                else if (how == QStringLiteral("Enter"))
+                    QTest::keyClick(&box, Qt::Key_Return);
+                else if (how == QStringLiteral("Esc"))
+                    QTest::keyClick(&box, Qt::Key_Escape);
+                else
+                    box.close();
+            });
         QVERIFY(closed);
         QVERIFY(shownText.contains(QStringLiteral("Для KX1v пока общей ссылки нет.")));
     }
@@ -351,17 +376,17 @@ private Q_SLOTS:
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QStringList buttons;
         const bool closed = test::whileOpen([] { ErrorBox::show("File access denied"); },
-                                      [&](QDialog& box) {
-                                          seen = qobject_cast<QMessageBox*>(&box);
-                                          if (!seen)
-                                              return box.close(), void();
-                                          title = seen->windowTitle();
-                                          text = seen->text();
-                                          icon = seen->icon();
-                                          for (auto* button : seen->buttons())
-                                              buttons << button->text();
-                                          QTest::keyClick(&box, Qt::Key_Return);
-                                      });
+                                            [&](QDialog& box) {
+                                                seen = qobject_cast<QMessageBox*>(&box);
+                                                if (!seen)
+                                                    return box.close(), void();
+                                                title = seen->windowTitle();
+                                                text = seen->text();
+                                                icon = seen->icon();
+                                                for (auto* button : seen->buttons())
+                                                    buttons << button->text();
+                                                QTest::keyClick(&box, Qt::Key_Return);
+                                            });
         QVERIFY(closed);
         QVERIFY(seen);
         QCOMPARE(title, QStringLiteral("KX Launcher"));

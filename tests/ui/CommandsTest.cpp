@@ -91,9 +91,8 @@ private Q_SLOTS:
 
         // The path as the system writes it: with its own separator.
         const QString relative = QDir::toNativeSeparators(QStringLiteral("data/_dosbox/KX3.conf"));
-        QCOMPARE(recorder.events,
-                 QStringList{QStringLiteral("message: Файл \"") + relative +
-                             QStringLiteral("\" не найден!")});
+        QCOMPARE(recorder.events, QStringList{QStringLiteral("message: Файл \"") + relative +
+                                              QStringLiteral("\" не найден!")});
         QVERIFY(!fs::exists(folder.startScript()));
     }
 
@@ -137,12 +136,104 @@ private Q_SLOTS:
 
         // Once DOSBox is on PATH, play starts it.
         const fs::path dosbox = dosboxPath / (windows ? "dosbox.exe" : "dosbox");
-        writeBytes(dosbox, windows ? "MZ" : "#!/bin/sh\n");
+        writeBytes(dosbox, windows ? programImageHeader() : "#!/bin/sh\n");
         fs::permissions(dosbox, fs::perms::owner_all);
         qputenv("PATH", pathOf(emptyPath, dosboxPath));
         click(control(window.form, "PlayBut", 2));
         qputenv("PATH", oldPath);
         QCOMPARE(recorder.startScripts.size(), 1u);
+    }
+
+    // A DOSBox that is there but is no program, or that ends at once with a
+    // failure, is never silent: a file that is no program is refused before
+    // anything is written; a DOSBox that fails gets a box with its own error
+    // line. One that runs says nothing. The hand-over is the system's own.
+    void playWithADosboxThatCannotStartSaysWhy_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("runsScripts"); // a script stands in for a program here
+        QTest::addColumn<QString>("message");  // %1: DOSBox's file; empty: none
+        const QString advice =
+            platform::separator() == '\\'
+                ? QStringLiteral("\r\n\r\nПоложите DOSBox в папку data\\_dosbox.")
+                : QStringLiteral("\r\n\r\nУстановите DOSBox (пакет dosbox) или положите его в "
+                                 "папку data/_dosbox.");
+        QTest::newRow("empty") << QByteArray() << false
+                               << QStringLiteral("Файл DOSBox \"%1\" пуст: это не программа.") +
+                                      advice;
+        QTest::newRow("random bytes")
+            << QByteArray::fromStdString(randomBytes(64 * 1024)) << false
+            << QStringLiteral("Файл DOSBox \"%1\" - не программа.") + advice;
+        QTest::newRow("an error line and status 1")
+            << QByteArray("#!/bin/sh\necho 'Exit to error: could not open video' >&2\nexit 1\n")
+            << true
+            << QStringLiteral("DOSBox \"%1\" завершился сразу после запуска с кодом 1.\r\n\r\n"
+                              "DOSBox сообщил: \"Exit to error: could not open video\"");
+        QTest::newRow("runs") << QByteArray("#!/bin/sh\nsleep 3\n") << true << QString();
+    }
+
+    void playWithADosboxThatCannotStartSaysWhy() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, runsScripts);
+        QFETCH(QString, message);
+        const bool windows = platform::separator() == '\\';
+        if (runsScripts && windows)
+            QSKIP("the Windows side starts programs: tests/platform/windows");
+        LauncherFolder folder;
+        folder.install(2);
+        const fs::path dosbox = folder.dosboxFolder() / (windows ? "dosbox.exe" : "dosbox");
+        writeBytes(dosbox, content.toStdString());
+        fs::permissions(dosbox, fs::perms::owner_all);
+        const std::string configBefore = readBytes(folder.config(2));
+        Recorder recorder;
+        platform::setStartScriptOpener({}); // the system's own
+        ShownWindow window(folder);
+        QVERIFY(window.shown);
+
+        click(control(window.form, "PlayBut", 2));
+
+        QCOMPARE(recorder.events, message.isEmpty() ? QStringList()
+                                                    : QStringList{QStringLiteral("message: ") +
+                                                                  message.arg(path(dosbox))});
+        // A file that is no program is found out before anything is written.
+        QCOMPARE(fs::exists(folder.startScript()), runsScripts);
+        QCOMPARE(readBytes(folder.config(2)) == configBefore, !runsScripts);
+    }
+
+    // The system's own hand-over lasts while DOSBox starts (on Windows until
+    // its window is up: WindowsTest): a click 0.5 s after its process
+    // appears is part of the start under way and starts nothing.
+    void playHoldsAClickWhileDosboxStarts() {
+        if (platform::separator() == '\\')
+            QSKIP("the Windows side starts programs: WindowsTest");
+        // Well below 0.5 s: a start taken at once would let the click through.
+        const DoubleClickInterval interval(200);
+        LauncherFolder folder;
+        folder.install(2);
+        const fs::path starts = folder.root() / "starts.txt";
+        const fs::path dosbox = folder.dosboxFolder() / "dosbox";
+        writeBytes(dosbox, "#!/bin/sh\necho start >> '" + starts.string() + "'\nsleep 3\n");
+        fs::permissions(dosbox, fs::perms::owner_all);
+        Recorder recorder;
+        platform::setStartScriptOpener({}); // the system's own
+        ShownWindow window(folder);
+        QVERIFY(window.shown);
+        QWidget* play = control(window.form, "PlayBut", 2);
+        std::atomic<bool> secondDone = false;
+        std::thread second([&] {
+            for (int i = 0; i < 400 && !fs::exists(starts); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            QMetaObject::invokeMethod(
+                play, [play] { click(play); }, Qt::BlockingQueuedConnection);
+            secondDone = true;
+        });
+
+        click(play);
+        QTRY_VERIFY_WITH_TIMEOUT(secondDone.load(), 20000);
+        second.join();
+
+        QCOMPARE(readBytes(starts), std::string("start\n"));
+        QVERIFY(recorder.events.isEmpty());
     }
 
     // An error ends the command in the error box, and the program goes on.
@@ -220,13 +311,15 @@ private Q_SLOTS:
         QWidget* play = control(window.form, "PlayBut", 4);
         std::atomic<int> handOvers = 0;
         platform::setStartScriptOpener(
-            [&](const std::string&, std::string_view, platform::WindowHandle) {
+            [&](const std::string&, std::string_view,
+                platform::WindowHandle) -> std::optional<platform::StartFailure> {
                 // Off the GUI thread, which handles the click meanwhile.
                 if (++handOvers == 1) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(doubleClick + 200));
                     QMetaObject::invokeMethod(
                         play, [play] { click(play); }, Qt::BlockingQueuedConnection);
                 }
+                return std::nullopt;
             });
 
         click(play);

@@ -6,8 +6,8 @@
 #include "ui/Vcl.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QTest>
@@ -45,7 +45,9 @@ RealBoxes::RealBoxes() {
     ui::TOpenDialog::setAnswerer({});
 }
 
-RealBoxes::~RealBoxes() { failOnUnexpectedBoxes(); }
+RealBoxes::~RealBoxes() {
+    failOnUnexpectedBoxes();
+}
 
 SourceFolder::SourceFolder() = default;
 
@@ -78,9 +80,11 @@ Recorder::Recorder() {
         return answer;
     });
     platform::setStartScriptOpener(
-        [this](const std::string& path, std::string_view text, platform::WindowHandle owner) {
+        [this](const std::string& path, std::string_view text,
+               platform::WindowHandle owner) -> std::optional<platform::StartFailure> {
             startScripts.push_back({path, std::string(text), owner});
             events << QStringLiteral("start: ") + QString::fromStdString(path);
+            return std::nullopt;
         });
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
 }

@@ -12,8 +12,11 @@
 #include <QDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace kx;
 using namespace kx::test;
@@ -98,7 +101,8 @@ private Q_SLOTS:
         folder.install(2);
         const fs::path dosboxFolder = folder.startScript().parent_path();
         const fs::path recorderProgram =
-            fs::path(QCoreApplication::applicationDirPath().toStdWString()) / "kx_launch_recorder.exe";
+            fs::path(QCoreApplication::applicationDirPath().toStdWString()) /
+            "kx_launch_recorder.exe";
         fs::copy_file(recorderProgram, dosboxFolder / "dosbox.exe",
                       fs::copy_options::overwrite_existing);
         Recorder recorder;
@@ -117,13 +121,60 @@ private Q_SLOTS:
         std::getline(lines, current);
         std::getline(lines, mounted);
         auto same = [](const std::string& utf8, const fs::path& path) {
-            return QDir::cleanPath(QString::fromStdString(utf8).trimmed()).compare(
-                       QDir::cleanPath(QString::fromStdWString(path.wstring())),
-                       Qt::CaseInsensitive) == 0;
+            return QDir::cleanPath(QString::fromStdString(utf8).trimmed())
+                       .compare(QDir::cleanPath(QString::fromStdWString(path.wstring())),
+                                Qt::CaseInsensitive) == 0;
         };
         QCOMPARE(QString::fromStdString(arguments).trimmed(), QStringLiteral("-conf KX2.conf"));
         QVERIFY2(same(current, dosboxFolder), current.c_str());
         QVERIFY2(same(mounted, folder.gameFolder(2)), mounted.c_str());
+        QVERIFY(recorder.events.isEmpty());
+    }
+
+    // A DOSBox whose window comes 2 s after its process: a click 0.5 s after
+    // its process appears is part of the start under way and starts nothing;
+    // play says nothing once the window is up.
+    void playHoldsAClickUntilTheWindowIsUp() {
+        LauncherFolder folder("Program Files & 50% Games");
+        folder.install(2);
+        const fs::path dosboxFolder = folder.startScript().parent_path();
+        const fs::path standIn = fs::path(QCoreApplication::applicationDirPath().toStdWString()) /
+                                 "kx_start_stand_in.exe";
+        fs::copy_file(standIn, dosboxFolder / "dosbox.exe", fs::copy_options::overwrite_existing);
+        std::ofstream(dosboxFolder / "stand-in.txt") << "slow";
+        Recorder recorder;
+        platform::setStartScriptOpener({}); // the system's own
+        TForm1 form(folder.layout());
+        QVERIFY(shownAndExposed(form));
+        QWidget* play = control(form, "PlayBut", 2);
+        QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 2500);
+        // The second click, handled while the first waits for the window.
+        bool windowUpAtSecondClick = true;
+        std::atomic<bool> secondDone = false;
+        std::thread second([&] {
+            for (int i = 0; i < 600 && !fs::exists(dosboxFolder / "starts.txt"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            QMetaObject::invokeMethod(
+                play,
+                [&] {
+                    windowUpAtSecondClick = fs::exists(dosboxFolder / "window.txt");
+                    click(play);
+                },
+                Qt::BlockingQueuedConnection);
+            secondDone = true;
+        });
+
+        click(play);
+        const bool windowUp = fs::exists(dosboxFolder / "window.txt");
+        // Events are handled meanwhile: the second click may come only now.
+        QTRY_VERIFY_WITH_TIMEOUT(secondDone.load(), 40000);
+        second.join();
+        std::ofstream(dosboxFolder / "release.txt") << "";
+
+        QVERIFY(windowUp);
+        QVERIFY(!windowUpAtSecondClick);
+        QCOMPARE(readText(dosboxFolder / "starts.txt"), std::string("start\n"));
         QVERIFY(recorder.events.isEmpty());
     }
 };

@@ -7,7 +7,8 @@
 #     and the two links (pixels at the layout's places);
 #   - play: the start script runs through Wine's own cmd.exe and starts the
 #     recording dosbox.exe, which must see "-conf KX2.conf" in the DOSBox
-#     folder and the game folder in the mount line;
+#     folder and the game folder in the mount line; an empty dosbox.exe gets
+#     the message box and no start script;
 #   - find on the PC: the file dialog answered by typing a path, progress in
 #     the caption, the row turning present;
 #   - the download links: the address handed to the shell (Wine's browser
@@ -57,6 +58,17 @@ mapfile -t lines < <(tr -d '\r' <"$record")
 [ "${lines[1]}" = "$(winpath "$folder/data/_dosbox")" ] || fail "dosbox.exe folder: ${lines[1]}"
 [ "${lines[2]}" = "$(winpath "$folder/data/KX2")" ] || fail "mounted folder: ${lines[2]}"
 echo "play: dosbox.exe ran in ${lines[1]} with ${lines[0]}, mounting ${lines[2]}"
+
+# --- a DOSBox that is no program ------------------------------------------------------
+# An empty dosbox.exe: play says so and names it, and starts nothing.
+mv "$folder/data/_dosbox/dosbox.exe" "$work/dosbox-recorder.exe"
+: >"$folder/data/_dosbox/dosbox.exe"
+rm -f "$folder/data/_dosbox/rungam.bat"
+click $((232 + 37)) $((row_top[2] + 12))
+answer_box not-a-program "for an empty dosbox.exe"
+[ ! -e "$folder/data/_dosbox/rungam.bat" ] || fail "a start script was written for an empty dosbox.exe"
+mv -f "$work/dosbox-recorder.exe" "$folder/data/_dosbox/dosbox.exe"
+echo "play: an empty dosbox.exe got its box"
 
 # --- the download links ------------------------------------------------------------
 click $((329 + 20)) $((link_top[3] + 19 + 8))

@@ -1,14 +1,20 @@
 // The start script on POSIX: a small runner of ours does what the command
-// interpreter would do with its two lines, without any shell.
+// interpreter would do with its two lines, without any shell, and tells
+// whether the program started.
 
 #include "platform/posix/StartScript.h"
 
+#include "platform/Errors.h"
 #include "platform/Lines.h"
 #include "platform/PlatformNative.h"
 #include "platform/posix/Programs.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,59 +79,207 @@ namespace native {
 
 namespace {
 
-// Runs the first of programs that starts, in folder, with argv. Only calls
-// that are safe between a fork and an exec.
-[[noreturn]] void runCommand(const std::string& folder, const std::vector<std::string>& programs,
-                             char* const argv[]) {
-    if (::chdir(folder.c_str()) != 0)
-        ::_exit(127);
-    for (const auto& program : programs)
+// What the middle process of the runner reports about the program it started.
+struct Report {
+    enum Kind : int { Running, ExecFailed, Ended, ForkFailed };
+    Kind kind = Running;
+    int value = 0; // ExecFailed, ForkFailed: errno; Ended: the wait status
+};
+
+// The most of the program's output that the report carries: its last part.
+constexpr std::size_t outputTail = 4096;
+
+std::int64_t nowMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void writeWhole(int fd, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+std::size_t readWhole(int fd, void* data, std::size_t size) {
+    char* bytes = static_cast<char*>(data);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+// The program's process: its input /dev/null, its output and errors into
+// output, in folder. An exec that fails writes its errno to execFailure.
+// Only calls that are safe between a fork and an exec.
+[[noreturn]] void runProgram(const std::string& folder, const std::string& program,
+                             char* const argv[], int output, int execFailure) {
+    int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0) {
+        ::dup2(null, STDIN_FILENO);
+        ::close(null);
+    }
+    if (output >= 0) {
+        ::dup2(output, STDOUT_FILENO);
+        ::dup2(output, STDERR_FILENO);
+    }
+    if (::chdir(folder.c_str()) == 0)
         ::execv(program.c_str(), argv);
+    const int error = errno;
+    writeWhole(execFailure, &error, sizeof error);
     ::_exit(127);
+}
+
+// The middle process: starts the program in a session of its own, waits for
+// its exec, then until it has run for earlyEndBound or has ended, and reports
+// to report. Only calls that are safe between a fork and an exec.
+[[noreturn]] void superviseProgram(const std::string& folder, const std::string& program,
+                                   char* const argv[], int output, int report) {
+    ::setsid();
+    Report result;
+    int execPipe[2];
+    if (::pipe2(execPipe, O_CLOEXEC) != 0) {
+        result = {Report::ForkFailed, errno};
+        writeWhole(report, &result, sizeof result);
+        ::_exit(1);
+    }
+    const pid_t child = ::fork();
+    if (child == 0)
+        runProgram(folder, program, argv, output, execPipe[1]);
+    ::close(execPipe[1]);
+    if (child < 0) {
+        result = {Report::ForkFailed, errno};
+        writeWhole(report, &result, sizeof result);
+        ::_exit(1);
+    }
+    int error = 0;
+    const bool execFailed = readWhole(execPipe[0], &error, sizeof error) == sizeof error;
+    ::close(execPipe[0]);
+    int status = 0;
+    bool ended = false;
+    const std::int64_t deadline = nowMilliseconds() + earlyEndBound.count();
+    for (;;) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child) {
+            ended = true;
+            break;
+        }
+        if ((done < 0 && errno != EINTR) || execFailed || nowMilliseconds() >= deadline)
+            break;
+        const timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    if (execFailed)
+        result = {Report::ExecFailed, error};
+    else if (ended)
+        result = {Report::Ended, status};
+    writeWhole(report, &result, sizeof result);
+    if (ended && output >= 0) {
+        // The last part of what it wrote.
+        char tail[outputTail];
+        const off_t size = ::lseek(output, 0, SEEK_END);
+        const off_t from = size > off_t(outputTail) ? size - off_t(outputTail) : 0;
+        const ssize_t n = size > 0 ? ::pread(output, tail, std::size_t(size - from), from) : 0;
+        if (n > 0)
+            writeWhole(report, tail, std::size_t(n));
+    }
+    ::_exit(0);
+}
+
+// A file, not on any disk, for the program's output; -1 when none can be made.
+int outputFile() {
+#ifdef __linux__
+    return ::memfd_create("dosbox-output", MFD_CLOEXEC);
+#else
+    return -1;
+#endif
 }
 
 } // namespace
 
 // The file is not read again: another launcher may have replaced it since its
 // writer wrote text.
-void openStartScript(const std::string& /*scriptPath*/, std::string_view text,
-                     WindowHandle /*owner*/) {
+std::optional<StartFailure> openStartScript(const std::string& scriptPath, std::string_view text,
+                                            WindowHandle /*owner*/) {
     const auto command = parseStartScript(text);
     if (!command)
-        return;
-    // Where it finds the program, looked up as the check before play looks.
-    std::vector<std::string> programs;
-    for (const auto& place : posix::programFolders(command->folder))
-        if (auto program = posix::programIn(place, command->program))
-            programs.push_back(std::move(*program));
-    if (programs.empty())
-        return;
+        throw StartError(scriptPath, "это не две строки файла запуска");
+    // The file the command interpreter would start: the first found, looked
+    // up as the check before play looks.
+    const auto program = programFile(command->folder, command->program);
+    if (!program)
+        return StartFailure{StartFailure::Cause::SystemError, command->program, ENOENT, {}, {}};
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(command->program.c_str()));
     for (const auto& argument : command->arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    // Two forks: the middle child ends at once and is reaped here, the program
-    // runs in a session of its own and outlives the launcher.
-    pid_t child = ::fork();
-    if (child < 0)
-        return;
-    if (child == 0) {
-        ::setsid();
-        pid_t grandchild = ::fork();
-        if (grandchild == 0) {
-            int null = ::open("/dev/null", O_RDONLY);
-            if (null >= 0) {
-                ::dup2(null, STDIN_FILENO);
-                ::close(null);
-            }
-            runCommand(command->folder, programs, argv.data());
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        throw StartError(scriptPath, std::strerror(errno));
+    const int output = outputFile();
+    // Two forks: the middle process watches the program's start and ends,
+    // and is reaped here; the program runs in a session of its own and
+    // outlives the launcher.
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        ::close(report[0]);
+        superviseProgram(command->folder, *program, argv.data(), output, report[1]);
+    }
+    const int forkError = errno;
+    ::close(report[1]);
+    if (output >= 0)
+        ::close(output);
+    Report result;
+    std::string tail;
+    if (middle < 0) {
+        result = {Report::ForkFailed, forkError};
+    } else {
+        if (readWhole(report[0], &result, sizeof result) != sizeof result)
+            result = {Report::ForkFailed, EIO}; // the middle process died
+        char buffer[outputTail];
+        for (std::size_t n; (n = readWhole(report[0], buffer, sizeof buffer)) > 0;)
+            tail.append(buffer, n);
+        int status = 0;
+        while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
         }
-        ::_exit(grandchild < 0 ? 1 : 0);
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    ::close(report[0]);
+
+    StartFailure failure{StartFailure::Cause::ExitCode, *program, 0, {}, errorLineOf(tail)};
+    switch (result.kind) {
+    case Report::Running:
+        return std::nullopt;
+    case Report::ForkFailed:
+        throw StartError(scriptPath, std::strerror(result.value));
+    case Report::ExecFailed:
+        failure.code = result.value;
+        failure.cause = result.value == ENOEXEC ? StartFailure::Cause::NotProgram
+                                                : StartFailure::Cause::SystemError;
+        return failure;
+    case Report::Ended:
+        // Killed by a signal: its number above 128, as shells give it.
+        failure.code =
+            WIFEXITED(result.value) ? WEXITSTATUS(result.value) : 128 + WTERMSIG(result.value);
+        if (!endedInFailure(failure.code, tail))
+            return std::nullopt;
+        return failure;
     }
+    return std::nullopt;
 }
 
 } // namespace native

@@ -61,8 +61,7 @@ struct FolderCopy::State {
 
 FolderCopy::FolderCopy(const std::string& sourceFolder, const std::string& targetFolder) {
     const auto withSeparator = [](const std::string& folder) {
-        return !folder.empty() && (folder.back() == '\\' || folder.back() == '/') ? folder
-                                                                                  : folder + '\\';
+        return !folder.empty() && isSeparator(folder.back()) ? folder : folder + '\\';
     };
     m_state.reset(new State{withSeparator(sourceFolder), withSeparator(targetFolder)});
 }

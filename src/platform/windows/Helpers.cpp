@@ -8,6 +8,24 @@ namespace kx::platform {
 
 namespace windows {
 
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+std::string systemMessage(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text(buffer ? buffer : L"", length);
+    if (buffer)
+        ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
+                             text.back() == L'.'))
+        text.pop_back();
+    return text.empty() ? "error " + std::to_string(code) : narrow(text, CP_UTF8);
+}
+
 std::string folderOf(const std::string& path) {
     const std::size_t last = path.find_last_of("\\/:");
     return last == std::string::npos ? std::string() : path.substr(0, last + 1);
@@ -72,8 +90,9 @@ bool identityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 HANDLE openForReading(const std::string& path) {
-    HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE && ::GetFileType(file) != FILE_TYPE_DISK) {
         ::CloseHandle(file);
         ::SetLastError(ERROR_INVALID_PARAMETER);
@@ -100,8 +119,12 @@ bool writeAll(HANDLE file, const char* data, std::size_t size) {
 
 } // namespace windows
 
-std::wstring toUtf16(std::string_view utf8) { return windows::wide(utf8); }
+std::wstring toUtf16(std::string_view utf8) {
+    return windows::wide(utf8);
+}
 
-std::string toUtf8(std::wstring_view utf16) { return windows::narrow(utf16, CP_UTF8); }
+std::string toUtf8(std::wstring_view utf16) {
+    return windows::narrow(utf16, CP_UTF8);
+}
 
 } // namespace kx::platform

@@ -14,6 +14,10 @@
 // become the wide (UTF-16) system calls' at this boundary.
 namespace kx::platform::windows {
 
+// Whether c is a path separator: '\\' or '/', which the system takes as well.
+bool isSeparator(char c);
+
+// The folder part of path, its last separator (or the drive's colon) included.
 std::string folderOf(const std::string& path);
 
 std::wstring wide(std::string_view utf8);
@@ -44,6 +48,10 @@ private:
     HANDLE m_handle;
 };
 
+// The system's own text for an error code, in the user's language, without
+// its line end; "error <code>" where the system has none.
+std::string systemMessage(DWORD code);
+
 // The error of a failed byte-wise operation, from the system's error code.
 InOutError ioError(DWORD code);
 
@@ -58,6 +66,14 @@ bool identityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info);
 
 // Opens path for reading, a file on a disk only (never a pipe or a device).
 HANDLE openForReading(const std::string& path);
+
+// What the first bytes of a file tell of it as a program image (Programs.cpp).
+struct ImageHeader {
+    enum Kind { Unreadable, Empty, NoImage, Image } kind = Unreadable;
+    unsigned machine = 0;   // Image: IMAGE_FILE_MACHINE_...
+    unsigned subsystem = 0; // Image: IMAGE_SUBSYSTEM_...; 0 where the file is too short to tell
+};
+ImageHeader readImageHeader(const std::string& path);
 
 // Writes all of data; false with the system's error set when a write fails or
 // stops short.

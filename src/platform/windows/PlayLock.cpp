@@ -48,7 +48,7 @@ HANDLE folderMutex(const BY_HANDLE_FILE_INFORMATION& identity) {
 bool runWithPlayLock(const std::string& dosboxFolder, std::chrono::milliseconds bound,
                      const std::function<void()>& play) {
     std::string folder = dosboxFolder;
-    if (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/'))
+    if (folder.size() > 3 && isSeparator(folder.back()))
         folder.pop_back();
     BY_HANDLE_FILE_INFORMATION identity{};
     Handle mutex(identityOf(folder, identity) ? folderMutex(identity) : nullptr);

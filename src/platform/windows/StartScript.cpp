@@ -1,6 +1,8 @@
 // The start script on Windows: the shell opens it with the command
-// interpreter, and the hand-over lasts until the interpreter has read it.
+// interpreter, and the hand-over lasts until the program it names runs (its
+// window ready) or has ended, or the interpreter has ended without it.
 
+#include "platform/Lines.h"
 #include "platform/PlatformNative.h"
 #include "platform/windows/Helpers.h"
 
@@ -21,58 +23,180 @@ ULONGLONG ticks(const FILETIME& time) {
     return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-// The creation time of the process with this id; nothing when it cannot be
-// opened.
-std::optional<ULONGLONG> creationTime(DWORD processId) {
-    Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    FILETIME created{}, exited{}, kernel{}, user{};
-    if (!process.valid() || !::GetProcessTimes(process.get(), &created, &exited, &kernel, &user))
-        return std::nullopt;
-    return ticks(created);
+// The program the script's second line names: its first word.
+std::string programOf(std::string_view text) {
+    std::string_view second;
+    int index = 0;
+    forEachLine(text, [&](std::string_view line) {
+        if (index++ == 1)
+            second = line;
+    });
+    const std::size_t start = second.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return {};
+    second.remove_prefix(start);
+    return std::string(second.substr(0, second.find(' ')));
 }
 
-// Whether the interpreter has started the script's program: a process whose
-// parent is the interpreter and that began after it (the id of an ended
-// process comes back), other than the console host the system gives the
-// interpreter as it starts. A process so new that it has no name yet may be
-// that host: it counts once it has one.
-bool startedTheProgram(DWORD interpreterId, ULONGLONG interpreterCreated) {
+std::string fileNameOf(const std::string& path) {
+    return path.substr(folderOf(path).size());
+}
+
+// The script's program among the interpreter's children: a process whose
+// parent is the interpreter, that began after it (the id of an ended process
+// comes back), and whose image is the file program by the file system's
+// identity, not by the text of its path. Anything else the interpreter
+// starts (its AutoRun command, the console host) is not it. Null when it is
+// not (or no longer) there.
+HANDLE findProgram(DWORD interpreterId, ULONGLONG interpreterCreated, const std::string& program) {
     Handle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot.valid())
-        return false;
+        return nullptr;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
          more = ::Process32NextW(snapshot.get(), &entry)) {
-        if (entry.th32ParentProcessID != interpreterId || entry.th32ProcessID == interpreterId ||
-            entry.szExeFile[0] == L'\0' || ::_wcsicmp(entry.szExeFile, L"conhost.exe") == 0)
+        if (entry.th32ParentProcessID != interpreterId || entry.th32ProcessID == interpreterId)
             continue;
-        const auto created = creationTime(entry.th32ProcessID);
-        if (!created || *created >= interpreterCreated)
-            return true; // one that has already ended was started too
+        // WaitForInputIdle asks for the full query right; the limited one
+        // still tells the image and the end.
+        HANDLE process =
+            ::OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        if (!process)
+            process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
+                                    entry.th32ProcessID);
+        if (!process)
+            continue;
+        FILETIME created{}, exited{}, kernel{}, user{};
+        std::wstring image(32768, L'\0');
+        DWORD length = static_cast<DWORD>(image.size());
+        if (::GetProcessTimes(process, &created, &exited, &kernel, &user) &&
+            ticks(created) >= interpreterCreated) {
+            if (::QueryFullProcessImageNameW(process, 0, image.data(), &length)
+                    ? sameFile(narrow(std::wstring_view(image.data(), length), CP_UTF8), program)
+                    : ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0 &&
+                          ::_wcsicmp(entry.szExeFile, wide(fileNameOf(program)).c_str()) == 0)
+                return process; // one that has just ended (Wine then tells no image) by its name
+        }
+        ::CloseHandle(process);
     }
-    return false;
+    return nullptr;
 }
 
-// Waits until the interpreter has read the whole script it runs: it has
-// started the script's program, or it has ended; at most startScriptTakeBound.
-// Without the interpreter's handle nothing tells: the whole bound.
-void waitUntilRead(HANDLE interpreter) {
-    constexpr DWORD pollMilliseconds = 15;
-    if (!interpreter) {
-        ::Sleep(static_cast<DWORD>(startScriptTakeBound.count()));
-        return;
+// What SDL writes beside the program it runs in (DOSBox's own output, its
+// error line among it): stdout.txt, then stderr.txt, each only when written
+// since the given moment.
+std::string outputSince(const std::string& program, ULONGLONG since) {
+    std::string output;
+    for (const char* name : {"stdout.txt", "stderr.txt"}) {
+        const std::string file = folderOf(program) + name;
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!::GetFileAttributesExW(wide(file).c_str(), GetFileExInfoStandard, &data) ||
+            ticks(data.ftLastWriteTime) < since)
+            continue;
+        try {
+            output += readTextFile(file) + "\n";
+        } catch (const Error&) {
+            // unreadable: nothing to quote from it
+        }
     }
-    const auto deadline = std::chrono::steady_clock::now() + startScriptTakeBound;
+    return output;
+}
+
+// The exit codes of the system and of the command interpreter that tell why
+// a program did not start.
+constexpr DWORD interpreterUnknownCommand = 9009; // not recognized as a program
+constexpr DWORD dllNotFound = 0xC0000135;         // STATUS_DLL_NOT_FOUND
+constexpr DWORD invalidImageFormat = 0xC000007B;  // STATUS_INVALID_IMAGE_FORMAT
+// The library DOSBox for Windows comes with, beside it.
+constexpr const char* dosboxLibrary = "SDL.dll";
+
+// Whose end the hand-over saw.
+enum class Ended {
+    Interpreter,   // the interpreter's, without the program running
+    ProgramAtOnce, // the windowed program's, before its window was ready or
+                   // within earlyEndBound of its start
+    Program,       // the program's, one with no window to wait for
+};
+
+// What an exit code says of a start that ended at once. Nothing for a
+// program that ended well: with 0 and no error line, unless it is a windowed
+// program that ended at once, which a program that ran never does (DOSBox
+// ends with 0 after its own error, and the shipped SDL keeps no stdout.txt).
+std::optional<StartFailure> failureOf(DWORD code, Ended ended, const std::string& program,
+                                      ULONGLONG since) {
+    const bool byInterpreter = ended == Ended::Interpreter;
+    using Cause = StartFailure::Cause;
+    StartFailure failure{Cause::ExitCode, program, static_cast<long long>(code), {}, {}};
+    if (byInterpreter && (code == interpreterUnknownCommand || code == ERROR_BAD_EXE_FORMAT)) {
+        failure.cause = Cause::NotProgram;
+    } else if (code == dllNotFound) {
+        failure.cause = Cause::LibraryMissing;
+        if (!program.empty() && !fileExists(folderOf(program) + dosboxLibrary))
+            failure.library = dosboxLibrary;
+    } else if (code == invalidImageFormat) {
+        failure.cause = Cause::DamagedProgram;
+    } else {
+        const std::string output = program.empty() ? std::string() : outputSince(program, since);
+        if (!native::endedInFailure(code, output) && ended != Ended::ProgramAtOnce)
+            return std::nullopt;
+        failure.errorLine = native::errorLineOf(output);
+    }
+    return failure;
+}
+
+std::optional<StartFailure> endOf(HANDLE process, Ended ended, const std::string& program,
+                                  ULONGLONG since) {
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(process, &code))
+        return std::nullopt;
+    return failureOf(code, ended, program, since);
+}
+
+// Waits until the hand-over is over, at most startScriptTakeBound: the
+// script's program, found among the interpreter's children, has its window
+// ready for input and has run for earlyEndBound (a program may touch its
+// window and still end at once), or has ended; or the interpreter has ended
+// without starting it. A program with no window to wait for (a console
+// program) counts as running once it has run for earlyEndBound. What kept
+// the program from running, where that is how it ended.
+std::optional<StartFailure> watchStart(HANDLE interpreter, const std::string& program) {
+    constexpr DWORD pollMilliseconds = 15;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + startScriptTakeBound;
     const DWORD id = ::GetProcessId(interpreter);
     FILETIME created{}, exited{}, kernel{}, user{};
     ::GetProcessTimes(interpreter, &created, &exited, &kernel, &user);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (::WaitForSingleObject(interpreter, pollMilliseconds) != WAIT_TIMEOUT)
-            return;
-        if (startedTheProgram(id, ticks(created)))
-            return;
+    const ULONGLONG since = ticks(created);
+    std::optional<Handle> started;
+    Clock::time_point runsFrom; // when it was found: it runs from about then
+    bool ready = false;         // its window has been ready for input
+    // A program that has no window to wait for; not learned from
+    // WaitForInputIdle, which fails as well for a windowed one that is still
+    // being loaded.
+    const bool windowless = readImageHeader(program).subsystem != IMAGE_SUBSYSTEM_WINDOWS_GUI;
+    while (Clock::now() < deadline) {
+        if (!started) {
+            if (::WaitForSingleObject(interpreter, pollMilliseconds) != WAIT_TIMEOUT)
+                return endOf(interpreter, Ended::Interpreter, program, since);
+            if (HANDLE found = program.empty() ? nullptr : findProgram(id, since, program)) {
+                started.emplace(found);
+                runsFrom = Clock::now();
+            }
+            continue;
+        }
+        // Ended while loading, or its window ready: whichever comes first.
+        const DWORD idle = ready || windowless
+                               ? ::WaitForSingleObject(started->get(), pollMilliseconds)
+                               : ::WaitForInputIdle(started->get(), pollMilliseconds);
+        if (::WaitForSingleObject(started->get(), 0) == WAIT_OBJECT_0)
+            return endOf(started->get(), windowless ? Ended::Program : Ended::ProgramAtOnce,
+                         program, since);
+        ready = ready || (!windowless && idle == 0);
+        if ((ready || windowless) && Clock::now() - runsFrom >= earlyEndBound)
+            return std::nullopt;
     }
+    return std::nullopt;
 }
 
 // COM for the shell's extensions on the calling thread, while it lives.
@@ -97,26 +221,35 @@ private:
 namespace native {
 
 // The command interpreter reads the file itself, line by line as it runs it;
-// text cannot be handed to it.
-void openStartScript(const std::string& scriptPath, std::string_view /*text*/, WindowHandle owner) {
+// text cannot be handed to it. It tells which program the file names.
+std::optional<StartFailure> openStartScript(const std::string& scriptPath, std::string_view text,
+                                            WindowHandle owner) {
     const ComForShell com;
     const std::wstring file = wide(scriptPath);
     const std::wstring folder = wide(folderOf(scriptPath));
     SHELLEXECUTEINFOW open{};
     open.cbSize = sizeof open;
     // The interpreter's process, to watch; the shell done with the file
-    // before this returns (the calling thread may end soon after).
-    open.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+    // before this returns (the calling thread may end soon after). The shell
+    // shows no box of its own: a failure is the launcher's to tell.
+    open.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
     open.hwnd = reinterpret_cast<HWND>(owner);
     open.lpVerb = L"open";
     open.lpFile = file.c_str();
     open.lpDirectory = folder.empty() ? nullptr : folder.c_str();
     open.nShow = SW_SHOWNORMAL;
     if (!::ShellExecuteExW(&open))
-        return; // nothing was started
-    waitUntilRead(open.hProcess);
-    if (open.hProcess)
-        ::CloseHandle(open.hProcess);
+        throw StartError(scriptPath, systemMessage(::GetLastError()));
+    const Handle interpreter(open.hProcess);
+    if (!interpreter.valid()) {
+        // Opened by a program that gives no process to watch: nothing tells.
+        ::Sleep(static_cast<DWORD>(startScriptTakeBound.count()));
+        return std::nullopt;
+    }
+    // The file the interpreter starts after "cd /d" into the script's folder.
+    const std::string program =
+        programFile(folderOf(scriptPath), programOf(text)).value_or(std::string());
+    return watchStart(interpreter.get(), program);
 }
 
 } // namespace native

@@ -80,8 +80,7 @@ std::string firstMissingCharacter(TextReader reader, std::string_view utf8) {
     const UINT codePage = codePageOf(reader);
     const std::wstring text = wide(utf8);
     for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t length =
-            IS_HIGH_SURROGATE(text[pos]) && pos + 1 < text.size() ? 2 : 1;
+        const std::size_t length = IS_HIGH_SURROGATE(text[pos]) && pos + 1 < text.size() ? 2 : 1;
         const std::wstring_view character(text.data() + pos, length);
         if (!exactly(character, codePage))
             return narrow(character, CP_UTF8);

@@ -221,31 +221,21 @@ TEST(LaunchChain, PlayNeverEntersALookAlikeFolder) {
     }
 }
 
-// Where a folder has no short name and its code page lacks a character of
-// it, play says so and writes nothing: not the configuration, not the start
-// script.
+// Where a folder has no short name and DOSBox's code page lacks a character
+// of it, play says so and writes nothing: not the configuration, not the
+// start script. (A character only the console's code page lacks is no
+// hindrance: StartFailureTest.)
 TEST(LaunchChain, AFolderThatCannotBeNamedIsRefusedBeforeAnythingIsWritten) {
     const NoShortNames noShortNames;
-    const struct {
-        const char* folder;
-        bool dosboxCanSayIt; // in every code page the tests run in
-    } rows[] = {
-        {"游戏", false},
-        {"Games 🎮", false},
-        {"Games—KX", true}, // in the ANSI code pages, not in the OEM ones
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.folder);
+    for (const char* name : {"游戏", "Games 🎮"}) {
+        SCOPED_TRACE(name);
         TempDir dir{"kx-unsayable"};
-        const Layout layout = programFolderWithRecorder(dir.withSeparator() + row.folder);
+        const Layout layout = programFolderWithRecorder(dir.withSeparator() + name);
 
         const PlayPreparation play = preparePlay(layout, 2);
 
         EXPECT_EQ(play.message,
-                  row.dosboxCanSayIt
-                      ? folderNotSayableMessage(platform::TextReader::Interpreter,
-                                                layout.dosboxFolder())
-                      : folderNotSayableMessage(platform::TextReader::Dosbox, layout.gameFolder(2)));
+                  folderNotSayableMessage(platform::TextReader::Dosbox, layout.gameFolder(2)));
         EXPECT_EQ(readBytes(u8path(layout.dosboxConfig(2))), shippedConfig);
         EXPECT_FALSE(fs::exists(u8path(layout.startScript())));
     }
