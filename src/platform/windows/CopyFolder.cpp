@@ -14,13 +14,14 @@ using namespace windows;
 namespace {
 
 // Copies the rest of in to out; false with the system's error set when a read
-// or a write fails.
-bool copyBytes(HANDLE in, HANDLE out) {
+// or a write fails, readFailed telling which of the two it was.
+bool copyBytes(HANDLE in, HANDLE out, bool& readFailed) {
     static constexpr DWORD bufferSize = 1 << 20;
     std::unique_ptr<char[]> buffer(new char[bufferSize]);
     for (;;) {
         DWORD read = 0;
-        if (!::ReadFile(in, buffer.get(), bufferSize, &read, nullptr))
+        readFailed = !::ReadFile(in, buffer.get(), bufferSize, &read, nullptr);
+        if (readFailed)
             return false;
         if (read == 0)
             return true;
@@ -34,14 +35,15 @@ bool copyBytes(HANDLE in, HANDLE out) {
 void copyFile(const std::string& source, const std::string& target) {
     Handle in(openForReading(source));
     if (!in.valid())
-        throw lastIoError();
+        throw lastIoError(source);
     if (isReadOnlyFile(target))
-        throw ioError(ERROR_ACCESS_DENIED);
+        throw ioError(ERROR_ACCESS_DENIED, target);
     std::string temporary;
     Handle out(createTemporary(target, temporary));
     if (!out.valid())
-        throw lastIoError();
-    bool copied = copyBytes(in.get(), out.get()) && ::FlushFileBuffers(out.get());
+        throw lastIoError(target);
+    bool readFailed = false;
+    bool copied = copyBytes(in.get(), out.get(), readFailed) && ::FlushFileBuffers(out.get());
     DWORD error = copied ? ERROR_SUCCESS : ::GetLastError();
     if (copied && !replaceWith(out, temporary, target, keptAttributes(target))) {
         copied = false;
@@ -50,7 +52,7 @@ void copyFile(const std::string& source, const std::string& target) {
     if (!copied) {
         out.close();
         deleteFile(temporary);
-        throw ioError(error);
+        throw ioError(error, readFailed ? source : target);
     }
 }
 
