@@ -261,6 +261,27 @@ TEST_F(WindowsFilesTest, ACopyOfAReadOnlyHiddenOldFileIsAWritableFreshFile) {
     EXPECT_FALSE(platform::fileExists(at("game\\GAME.EXE") + std::string(temporarySuffix)));
 }
 
+// A folder copy looks at the target folder once, before the first file, and
+// keeps the attributes of each file it replaces, whatever the letter case of
+// its name; a new file has none of those.
+TEST_F(WindowsFilesTest, AFolderCopyKeepsTheAttributesOfTheFilesItReplaces) {
+    write("src\\resource.cfg", "new");
+    write("src\\SCIV.EXE", "program");
+    write("game\\RESOURCE.CFG", "old");
+    setAttributes(at("game\\RESOURCE.CFG"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+
+    platform::FolderCopy copy(at("src"), at("game"));
+    for (const std::string& name : platform::listFiles(at("src")))
+        copy.copy(name);
+
+    EXPECT_EQ(read("game\\RESOURCE.CFG"), "new");
+    EXPECT_EQ(attributesOf(at("game\\RESOURCE.CFG")) & FILE_ATTRIBUTE_HIDDEN,
+              DWORD(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(read("game\\SCIV.EXE"), "program");
+    EXPECT_EQ(attributesOf(at("game\\SCIV.EXE")) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(platform::listFiles(at("game")), std::vector<std::string>{"SCIV.EXE"});
+}
+
 TEST_F(WindowsFilesTest, AReadOnlyTargetIsRefusedAndStaysAsItWas) {
     write("src\\RESOURCE.CFG", "new");
     write("game\\RESOURCE.CFG", "old");
