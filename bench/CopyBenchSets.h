@@ -80,7 +80,7 @@ inline void check(const std::filesystem::path& folder, const DataSet& set, const
 struct CopyOptions {
     int rounds;
     std::filesystem::path parent = std::filesystem::temp_directory_path();
-    std::string only; // the set to run; empty: both
+    std::string only = {}; // the set to run; empty: both
     // Takes the option at argv[i], and its value, and returns true; false
     // when it is none of these.
     bool take(int& i, int argc, char** argv) {
