@@ -282,6 +282,25 @@ TEST_F(WindowsFilesTest, AFolderCopyKeepsTheAttributesOfTheFilesItReplaces) {
     EXPECT_EQ(platform::listFiles(at("game")), std::vector<std::string>{"SCIV.EXE"});
 }
 
+// Copying the game folder onto itself, however its path is spelled, leaves
+// every file as it was, a read-only one included: each is its own target.
+TEST_F(WindowsFilesTest, AFolderCopiedOntoItselfStaysAsItWas) {
+    write("game\\SCIV.EXE", "program");
+    write("game\\RESOURCE.CFG", "soundDrv=SNDBLAST.DRV");
+    setAttributes(at("game\\RESOURCE.CFG"), FILE_ATTRIBUTE_READONLY);
+
+    platform::FolderCopy copy(at("game\\..\\GAME\\"), at("game"));
+    for (const std::string& name : platform::listFiles(at("game")))
+        copy.copy(name);
+
+    EXPECT_EQ(read("game\\SCIV.EXE"), "program");
+    EXPECT_EQ(read("game\\RESOURCE.CFG"), "soundDrv=SNDBLAST.DRV");
+    EXPECT_NE(attributesOf(at("game\\RESOURCE.CFG")) & FILE_ATTRIBUTE_READONLY, 0u);
+    setAttributes(at("game\\RESOURCE.CFG"), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(platform::listFiles(at("game")),
+              (std::vector<std::string>{"RESOURCE.CFG", "SCIV.EXE"}));
+}
+
 TEST_F(WindowsFilesTest, AReadOnlyTargetIsRefusedAndStaysAsItWas) {
     write("src\\RESOURCE.CFG", "new");
     write("game\\RESOURCE.CFG", "old");
