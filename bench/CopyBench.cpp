@@ -5,6 +5,8 @@
 // (see settle), and the medians are compared. Once per set it also counts
 // each side's system calls per file with `strace -c -f`.
 
+#include "CopyBenchSets.h"
+
 #include "acquire/CopyGame.h"
 #include "catalogue/Paths.h"
 #include "platform/Platform.h"
@@ -38,63 +40,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-struct DataSet {
-    const char* name; // for --set and the RESULT lines
-    const char* title;
-    int files;
-    std::uint64_t bytes; // in all
-};
-
-// Bytes that no file system can compress or share.
-std::string noise(std::size_t size, std::uint64_t& state) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; i += 8) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        std::memcpy(&bytes[i], &state, std::min<std::size_t>(8, size - i));
-    }
-    return bytes;
-}
-
-void makeSource(const fs::path& folder, const DataSet& set) {
-    fs::create_directories(folder);
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    const std::uint64_t each = set.bytes / static_cast<std::uint64_t>(set.files);
-    const std::uint64_t extra = set.bytes % static_cast<std::uint64_t>(set.files);
-    for (int i = 0; i < set.files; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "FILE%04d.DAT", i);
-        const std::size_t size = each + (static_cast<std::uint64_t>(i) < extra ? 1 : 0);
-        std::ofstream(folder / name, std::ios::binary) << noise(size, state);
-    }
-}
-
-std::uint64_t totalBytes(const fs::path& folder, int& files) {
-    std::uint64_t bytes = 0;
-    files = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        bytes += entry.file_size();
-        ++files;
-    }
-    return bytes;
-}
-
-void check(const fs::path& folder, const DataSet& set, const char* who) {
-    int files = 0;
-    const std::uint64_t bytes = totalBytes(folder, files);
-    if (files != set.files || bytes != set.bytes) {
-        std::fprintf(stderr, "%s copied %d files, %llu bytes\n", who, files,
-                     static_cast<unsigned long long>(bytes));
-        std::exit(1);
-    }
-}
-
-double seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using namespace kx::bench;
 
 // Processor time (user and system) so far of this process or of its ended children.
 double processorSeconds(int who) {
@@ -250,26 +196,6 @@ private:
     fs::path m_work;
     bool m_drops = false;
 };
-
-// --- figures ----------------------------------------------------------------
-
-// The value below which a share q (0 to 1) of values lies, between neighbours.
-double quantile(std::vector<double> values, double q) {
-    std::sort(values.begin(), values.end());
-    const double at = q * static_cast<double>(values.size() - 1);
-    const auto below = static_cast<std::size_t>(at);
-    const std::size_t above = std::min(below + 1, values.size() - 1);
-    return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
-}
-
-double median(const std::vector<double>& values) {
-    return quantile(values, 0.5);
-}
-
-// The middle half of the rounds as a share of the median, in percent.
-double spreadPercent(const std::vector<double>& values) {
-    return (quantile(values, 0.75) - quantile(values, 0.25)) / median(values) * 100;
-}
 
 // --- system calls -----------------------------------------------------------
 
@@ -427,14 +353,8 @@ void run(const DataSet& set, const fs::path& work, int rounds, const Settler& se
     // after the other, and its median is the figure: a stretch in which the
     // whole machine is slower (other work, the host) moves both copies of a
     // round alike and leaves their ratio.
-    const auto perRound = [](const std::vector<double>& engine, const std::vector<double>& cp) {
-        std::vector<double> ratios;
-        for (std::size_t i = 0; i < engine.size(); ++i)
-            ratios.push_back(engine[i] / cp[i]);
-        return ratios;
-    };
-    const auto wallRatios = perRound(engineWall, cpWall);
-    const auto processorRatios = perRound(engineProcessor, cpProcessor);
+    const auto wallRatios = ratiosPerRound(engineWall, cpWall);
+    const auto processorRatios = ratiosPerRound(engineProcessor, cpProcessor);
     std::printf("engine/cp, median of the rounds (middle half): wall-clock %.3f (%.3f-%.3f), "
                 "processor %.3f (%.3f-%.3f); goal: at most 1.05\n",
                 median(wallRatios), quantile(wallRatios, 0.25), quantile(wallRatios, 0.75),
@@ -476,33 +396,23 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const DataSet sets[] = {
-        {"large", "200 files, 64 MiB in all", 200, 64ull << 20},
-        {"small", "5000 files of 4 KiB", 5000, 5000ull * 4096},
-    };
-    int rounds = 15;
-    fs::path parent = fs::temp_directory_path();
-    std::string only;
+    CopyOptions options{15};
     bool keepCache = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--rounds" && i + 1 < argc)
-            rounds = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--dir" && i + 1 < argc)
-            parent = argv[++i];
-        else if (arg == "--set" && i + 1 < argc &&
-                 (std::strcmp(argv[i + 1], "large") == 0 || std::strcmp(argv[i + 1], "small") == 0))
-            only = argv[++i];
-        else if (arg == "--keep-cache")
+        if (options.take(i, argc, argv))
+            continue;
+        if (std::strcmp(argv[i], "--keep-cache") == 0) {
             keepCache = true;
-        else {
-            std::fprintf(
-                stderr,
-                "usage: %s [--rounds N] [--dir FOLDER] [--set large|small] [--keep-cache]\n",
-                argv[0]);
-            return 2;
+            continue;
         }
+        std::fprintf(stderr,
+                     "usage: %s [--rounds N] [--dir FOLDER] [--set large|small] [--keep-cache]\n",
+                     argv[0]);
+        return 2;
     }
+    const int rounds = options.rounds;
+    const fs::path parent = options.parent;
+    const std::string only = options.only;
     std::string pattern = (parent / "kx-bench-copy-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         std::perror(pattern.c_str());
@@ -524,7 +434,7 @@ int main(int argc, char** argv) {
                                : "page cache kept (it cannot be dropped here: not root, or "
                                  "not allowed); the source stays in it");
 
-    for (const auto& set : sets)
+    for (const auto& set : copySets)
         if (only.empty() || only == set.name)
             run(set, work, rounds, settle);
     const double load = loadAverage();

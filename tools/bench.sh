@@ -5,10 +5,13 @@
 # each benchmark is kept in build/bench/results/. See bench/README.md.
 #
 #   tools/bench.sh                 every benchmark
-#   tools/bench.sh copy [play ...] only those named (copy, play, startup, idle),
-#                                  with only their targets built and their rows
+#   tools/bench.sh copy [play ...] only those named (copy, copy-windows, play,
+#                                  startup, idle), with only their targets built
+#                                  and their rows
 #
-# The window benchmarks run on a virtual display of their own (Xvfb).
+# The window benchmarks run on a virtual display of their own (Xvfb);
+# copy-windows is the copy benchmark of the Windows build (mingw-w64, the core
+# alone, no Qt), built in build/bench-mingw and run under Wine.
 #
 # Environment:
 #   KX_BENCH_DIR           folder for the file benchmarks' work (default: the
@@ -18,13 +21,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(copy play startup idle)
+all=(copy copy-windows play startup idle)
 chosen=("$@")
 ((${#chosen[@]})) || chosen=("${all[@]}")
 for name in "${chosen[@]}"; do
     case " ${all[*]} " in
         *" $name "*) ;;
-        *) echo "usage: $0 [copy|play|startup|idle]..." >&2; exit 2 ;;
+        *) echo "usage: $0 [copy|copy-windows|play|startup|idle]..." >&2; exit 2 ;;
     esac
 done
 chosen() { case " ${chosen[*]} " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
@@ -32,9 +35,22 @@ chosen() { case " ${chosen[*]} " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 tools/install-deps.sh
 
 build=build/bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DKX_BUILD_UI=ON -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target "${chosen[@]/#/kx_bench_}"
+native=()
+for name in "${chosen[@]}"; do
+    [ "$name" = copy-windows ] || native+=("kx_bench_$name")
+done
+if ((${#native[@]})); then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DKX_BUILD_UI=ON -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=ON >/dev/null
+    cmake --build "$build" -j2 --target "${native[@]}"
+fi
+windows_build=build/bench-mingw
+if chosen copy-windows; then
+    cmake -S . -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+          -DKX_BUILD_UI=OFF -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=ON >/dev/null
+    cmake --build "$windows_build" -j2 --target kx_bench_copy
+fi
 
 results=$build/results
 mkdir -p "$results"
@@ -54,6 +70,11 @@ run() {
 
 if chosen copy; then
     run copy "$build/bench/kx_bench_copy" "${dir_args[@]}"
+fi
+if chosen copy-windows; then
+    # Wine's C: drive (its temporary folder) lies in the prefix, in the build folder.
+    run copy-windows tools/wine-run.sh "$PWD/$windows_build/wine" \
+        "$windows_build/bench/kx_bench_copy.exe"
 fi
 memory_dir=
 if chosen play; then
@@ -98,6 +119,20 @@ if chosen copy; then
         ratio_row "$title: engine/cp, processor" "$(result copy "copy-$set" processor)" 1.05
         row "$title: system calls per file, engine/cp" \
             "$(result copy "copy-$set-calls" engine) / $(result copy "copy-$set-calls" cp)" \
+            "none (reference)" "-"
+    done
+fi
+if chosen copy-windows; then
+    for set in large small; do
+        case $set in
+            large) title="copy under Wine, 200 files of 64 MiB in all" ;;
+            small) title="copy under Wine, 5,000 files of 4 KiB" ;;
+        esac
+        ratio_row "$title: engine/xcopy, wall-clock" "$(result copy-windows "copy-windows-$set" xcopy)" 1.0
+        ratio_row "$title: engine/CopyFileW loop, wall-clock" \
+            "$(result copy-windows "copy-windows-$set" loop)" 1.2
+        row "$title: engine/CopyFileW loop, processor" \
+            "$(printf '%.3fx' "$(result copy-windows "copy-windows-$set" loop-processor)")" \
             "none (reference)" "-"
     done
 fi

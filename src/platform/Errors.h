@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 // The launcher's failures. Each family carries the exact text the user sees in
 // the error box; the box adds the closing period (see ui/ErrorBox).
@@ -70,14 +71,22 @@ public:
 
 // A byte-wise file operation or a folder creation failed. The text follows the
 // system's error code: "File not found", "Invalid filename", "Too many open
-// files", "File access denied" or "I/O error <code>".
+// files", "File access denied" or "I/O error <code>". The error box shows it
+// as its first line and, on a second one, the file or folder it concerns:
+// the target that could not be created or written, the source that could not
+// be read, the folder that could not be made or listed.
 class InOutError : public Error {
 public:
-    InOutError(int code, const std::string& text) : Error(text), m_code(code) {}
+    InOutError(int code, const std::string& text, std::string file = {})
+        : Error(text), m_code(code), m_file(std::move(file)) {}
     int code() const noexcept { return m_code; }
+    // The path of the file or folder concerned, as the command named it; empty
+    // when the error concerns none.
+    const std::string& file() const noexcept { return m_file; }
 
 private:
     int m_code;
+    std::string m_file;
 };
 
 // Texts of InOutError for the Windows error codes 2, 3, 4, 5 and any other code.

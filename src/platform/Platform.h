@@ -100,17 +100,20 @@ void removeAbandonedTemporaryFile(const std::string& path) noexcept;
 
 // Copies the bytes of source to target, replacing target. The copy has fresh
 // dates and the mode or attributes writeTextFile gives, not the source's, and
-// is written whole or not at all, like writeTextFile. Only a regular file is
-// read, and opening it never waits (a FIFO, a device). A source that is its
-// own target (see sameFile) is left as it is. Throws ReplaceRefusedError as
-// writeTextFile does, otherwise InOutError with the text of the failed
-// operation.
+// is written whole or not at all, like writeTextFile, but left to the
+// system's cache rather than flushed, as the system's own copy leaves it.
+// Only a regular file is read, and opening it never waits (a FIFO, a device).
+// A source that is its own target (see sameFile) is left as it is. Throws
+// ReplaceRefusedError as writeTextFile does, otherwise InOutError with the
+// text of the failed operation, naming the source when it could not be read
+// and otherwise the target.
 void copyFile(const std::string& source, const std::string& target);
 
 // Copies files of one folder into another under the same names, each as
 // copyFile does, for a copy of many files: on POSIX both folders are opened
 // once for all of them, and what the target folder gives new files (see
-// writeTextFile) is learned once.
+// writeTextFile) is learned once; on Windows the target folder is listed once,
+// and only a file that was there then is examined before it is replaced.
 class FolderCopy {
 public:
     FolderCopy(const std::string& sourceFolder, const std::string& targetFolder);

@@ -76,7 +76,9 @@ void ErrorBox::setRecorder(Recorder replacement) {
     recorder() = std::move(replacement);
 }
 
-QString ErrorBox::text(std::string_view message) {
+QString ErrorBox::text(std::string_view message, std::string_view file) {
+    if (!file.empty())
+        return text(message) + u'\n' + text(file);
     QString text = QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
     // A last byte of 0x80 or more belongs to a character beyond ASCII, whose
     // code is above 0x2E.
@@ -85,8 +87,8 @@ QString ErrorBox::text(std::string_view message) {
     return text + u'.';
 }
 
-void ErrorBox::show(std::string_view message) {
-    const QString shown = text(message);
+void ErrorBox::show(std::string_view message, std::string_view file) {
+    const QString shown = text(message, file);
     if (recorder()) {
         recorder()(shown);
         return;

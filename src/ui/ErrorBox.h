@@ -16,10 +16,12 @@ public:
     // The text the box shows for an error message (UTF-8): a period is added
     // unless the message is empty or its last character is a control
     // character, the blank or one of ! " # $ % & ' ( ) * + , - . (code 0x2E or less).
-    static QString text(std::string_view message);
+    // With a file, the message is the first line, as it would stand alone,
+    // and the file the second, the period rule applied to it as the text's end.
+    static QString text(std::string_view message, std::string_view file = {});
 
-    // Shows the box for message and waits until it is closed.
-    static void show(std::string_view message);
+    // Shows the box for message (and file, see text) and waits until it is closed.
+    static void show(std::string_view message, std::string_view file = {});
 
     // For tests: receives the box's text instead of a box being shown. An
     // empty function restores the box.

@@ -146,6 +146,8 @@ QFont msSansSerif(int pixelSize, bool bold) {
 void runHandler(const std::function<void()>& handler) noexcept {
     try {
         handler();
+    } catch (const InOutError& error) {
+        ErrorBox::show(error.what(), error.file());
     } catch (const std::exception& error) {
         ErrorBox::show(error.what());
     } catch (...) {

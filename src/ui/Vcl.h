@@ -61,8 +61,9 @@ void setEnabledState(QWidget* control, bool enabled);
 // "Liberation Sans" (same text widths), then other sans-serif faces.
 QFont msSansSerif(int pixelSize, bool bold = false);
 
-// Wraps an event handler: an error it raises is shown in the error box and the
-// program goes on. No exception leaves it.
+// Wraps an event handler: an error it raises is shown in the error box (a file
+// error with the file it concerns) and the program goes on. No exception
+// leaves it.
 void runHandler(const std::function<void()>& handler) noexcept;
 
 // A window of the program.

@@ -10,12 +10,13 @@
 
 namespace kx::test {
 
-// The text of the InOutError that f throws, or a note that it threw none.
+// The text of the InOutError that f throws and, on a line of its own, the
+// file it names, or a note that it threw none.
 inline std::string ioErrorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const InOutError& e) {
-        return e.what();
+        return e.file().empty() ? std::string(e.what()) : e.what() + ("\n" + e.file());
     }
     return "(no error)";
 }

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -143,12 +145,16 @@ TEST_F(CopyGameTest, ProgressRunsFromNoughtToAHundred) {
     EXPECT_EQ(percents, (std::vector<int>{0, 25, 50, 75, 100}));
 }
 
-// The third of five files fails: the first two stay copied, nothing after it
-// is copied, and no temporary file is left behind.
+// The third of five files fails: the error names that file, the source that
+// could not be read or the target that could not be written; the first two
+// stay copied, nothing after it is copied, and no temporary file is left
+// behind.
+enum class Concerns { Source, Target };
 struct MiddleFailure {
     const char* name;
     std::function<void(const fs::path& source, const fs::path& game)> cause;
     const char* text;
+    Concerns concerns;
     const char* thirdTarget; // what the game folder then holds as "3", or nullptr
 };
 void PrintTo(const MiddleFailure& c, std::ostream* os) {
@@ -164,11 +170,12 @@ TEST_P(CopyGameMiddleFailure, StopsThereAndKeepsWhatWasCopied) {
     const auto listed = listSourceFiles(sourceFolder());
     GetParam().cause(source, game);
 
+    const fs::path third = (GetParam().concerns == Concerns::Source ? source : game) / "3";
     EXPECT_EQ(ioErrorOf([&] {
                   copyGame(sourceFolder(), listed, layout, n,
                            [&](int p) { percents.push_back(p); });
               }),
-              GetParam().text);
+              GetParam().text + ("\n" + third.string()));
 
     EXPECT_EQ(percents, (std::vector<int>{0, 25, 50}));
     EXPECT_EQ(readBytes(game / "1"), "new 1");
@@ -195,17 +202,44 @@ INSTANTIATE_TEST_SUITE_P(
                                                           fs::perms::group_read |
                                                           fs::perms::others_read);
                       },
-                      "File access denied", "old 3"},
+                      "File access denied", Concerns::Target, "old 3"},
         MiddleFailure{"SourceFileGone",
                       [](const fs::path& source, const fs::path&) { fs::remove(source / "3"); },
-                      "File not found", nullptr},
+                      "File not found", Concerns::Source, nullptr},
         MiddleFailure{"SourceFileGoneTargetKept",
                       [](const fs::path& source, const fs::path& game) {
                           writeBytes(game / "3", "old 3");
                           fs::remove(source / "3");
                       },
-                      "File not found", "old 3"}),
+                      "File not found", Concerns::Source, "old 3"},
+        // A file that opens but whose bytes cannot be read, as on a damaged
+        // disk: the memory of the copying process, where nothing is mapped.
+        MiddleFailure{"SourceUnreadable",
+                      [](const fs::path& source, const fs::path& game) {
+                          writeBytes(game / "3", "old 3");
+                          fs::remove(source / "3");
+                          fs::create_symlink("/proc/self/mem", source / "3");
+                      },
+                      "I/O error 5", Concerns::Source, "old 3"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file that another program holds open, the target (RESOURCE.CFG of a
+// running game) or the source, stops nothing here: POSIX systems know no
+// sharing modes. The holder goes on reading what it opened; the game folder
+// has the new file.
+TEST_F(CopyGameTest, FilesHeldOpenAreCopiedAsUsual) {
+    writeBytes(game / "RESOURCE.CFG", "old");
+    writeBytes(source / "RESOURCE.CFG", "new");
+    writeBytes(source / "SCIDHUV.EXE", "program");
+    std::ifstream heldTarget(game / "RESOURCE.CFG", std::ios::binary);
+    std::ifstream heldSource(source / "SCIDHUV.EXE", std::ios::binary);
+
+    EXPECT_EQ(ioErrorOf([&] { copyFrom(sourceFolder()); }), "(no error)");
+
+    EXPECT_EQ(readBytes(game / "RESOURCE.CFG"), "new");
+    EXPECT_EQ(readBytes(game / "SCIDHUV.EXE"), "program");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(heldTarget), {}), "old");
+}
 
 TEST_F(CopyGameTest, AMissingSourceFolderIsAnInvalidFilename) {
     writeBytes(source / "SCIDHUV.EXE", "program");
@@ -213,9 +247,11 @@ TEST_F(CopyGameTest, AMissingSourceFolderIsAnInvalidFilename) {
     fs::remove_all(source);
 
     EXPECT_EQ(ioErrorOf([&] { copyGame(sourceFolder(), listed, layout, n, nullptr); }),
-              "Invalid filename");
-    EXPECT_EQ(ioErrorOf([&] { listSourceFiles(sourceFolder()); }), "Invalid filename");
-    EXPECT_EQ(ioErrorOf([&] { listSourceFiles(source.string()); }), "Invalid filename");
+              "Invalid filename\n" + sourceFolder() + "SCIDHUV.EXE");
+    EXPECT_EQ(ioErrorOf([&] { listSourceFiles(sourceFolder()); }),
+              "Invalid filename\n" + sourceFolder());
+    EXPECT_EQ(ioErrorOf([&] { listSourceFiles(source.string()); }),
+              "Invalid filename\n" + sourceFolder());
     EXPECT_TRUE(fs::is_empty(game));
 }
 

@@ -112,7 +112,8 @@ TEST_F(EnsureGameFolder, CreatesOnlyTheGameFolderAndKeepsAnExistingOne) {
 }
 
 TEST_F(EnsureGameFolder, WithoutTheDataFolderIsAnInvalidFilename) {
-    EXPECT_EQ(ioErrorOf([&] { ensureGameFolder(layout, 4); }), "Invalid filename");
+    EXPECT_EQ(ioErrorOf([&] { ensureGameFolder(layout, 4); }),
+              "Invalid filename\n" + layout.gameFolder(4));
     EXPECT_FALSE(fs::exists(tmp.path() / "data"));
 }
 

@@ -225,7 +225,8 @@ TEST_F(FindCommand, WithoutTheDataFolderFailsBeforeTheDialog) {
     fs::remove_all(folder.root() / "data");
     window.answers = {dialogPath(put("SCIV.EXE"))};
 
-    EXPECT_EQ(ioErrorOf([&] { findOnPc(folder.layout(), 3, window); }), "Invalid filename");
+    EXPECT_EQ(ioErrorOf([&] { findOnPc(folder.layout(), 3, window); }),
+              "Invalid filename\n" + folder.layout().gameFolder(3));
     EXPECT_TRUE(window.filters.empty());
     EXPECT_TRUE(window.messages.empty());
     EXPECT_FALSE(fs::exists(folder.root() / "data"));

@@ -340,8 +340,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    WriteError::StopsShort}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The error of a failed byte-wise copy follows the system's error, and no
-// temporary file is left behind.
+// The error of a failed byte-wise copy follows the system's error and names
+// the file it concerns, and no temporary file is left behind.
+enum class Concerns { Source, Target };
 struct CopyFailure {
     const char* name;
     // Lays out the case in dir: the source and the target of the copy.
@@ -349,7 +350,8 @@ struct CopyFailure {
     Context context;
     const char* text; // with the system's code; none: the folder does not allow replacing
     int code;
-    const char* immutable = nullptr; // made immutable below dir, if any
+    Concerns concerns = Concerns::Target; // the file the error names
+    const char* immutable = nullptr;      // made immutable below dir, if any
 };
 void PrintTo(const CopyFailure& c, std::ostream* os) {
     *os << c.name;
@@ -378,7 +380,7 @@ TEST_P(CopyFileFailure, GivesTheTextOfTheSystemsError) {
                 platform::copyFile(source.string(), target.string());
             } catch (const InOutError& e) {
                 test::restoreDescriptorLimit(); // the copy has failed; now report it
-                return std::string(e.what()) + " (" + std::to_string(e.code()) + ")";
+                return std::string(e.what()) + " (" + std::to_string(e.code()) + ") " + e.file();
             } catch (const ReplaceRefusedError& e) {
                 return e.what();
             }
@@ -387,7 +389,9 @@ TEST_P(CopyFileFailure, GivesTheTextOfTheSystemsError) {
         writing);
     flag.clear();
 
-    EXPECT_EQ(outcome, row.text ? std::string(row.text) + " (" + std::to_string(row.code) + ")"
+    const fs::path& concerned = row.concerns == Concerns::Source ? source : target;
+    EXPECT_EQ(outcome, row.text ? std::string(row.text) + " (" + std::to_string(row.code) + ") " +
+                                      concerned.string()
                                 : folderRefusal(target));
     EXPECT_EQ(fs::is_regular_file(target), existed);
     EXPECT_EQ(readBytes(target), before);
@@ -409,8 +413,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyFileFailure,
                                                                fs::remove(paths.first);
                                                                return paths;
                                                            },
-                                                           Context::Plain, "File not found",
-                                                           ENOENT},
+                                                           Context::Plain, "File not found", ENOENT,
+                                                           Concerns::Source},
                                                CopyFailure{"SourceFolderMissing",
                                                            [](const fs::path& dir) {
                                                                auto paths = gameCopy(dir);
@@ -418,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyFileFailure,
                                                                return paths;
                                                            },
                                                            Context::Plain, "Invalid filename",
-                                                           ENOENT},
+                                                           ENOENT, Concerns::Source},
                                                CopyFailure{"GameFolderMissing",
                                                            [](const fs::path& dir) {
                                                                auto paths = gameCopy(dir);
@@ -427,14 +431,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyFileFailure,
                                                            },
                                                            Context::Plain, "Invalid filename",
                                                            ENOENT},
-                                               CopyFailure{
-                                                   "SourcePathThroughAFile",
-                                                   [](const fs::path& dir) {
-                                                       auto paths = gameCopy(dir);
-                                                       return std::pair(paths.first / "inner",
-                                                                        paths.second);
-                                                   },
-                                                   Context::Plain, "Invalid filename", ENOTDIR},
+                                               CopyFailure{"SourcePathThroughAFile",
+                                                           [](const fs::path& dir) {
+                                                               auto paths = gameCopy(dir);
+                                                               return std::pair(paths.first /
+                                                                                    "inner",
+                                                                                paths.second);
+                                                           },
+                                                           Context::Plain, "Invalid filename",
+                                                           ENOTDIR, Concerns::Source},
                                                CopyFailure{
                                                    "TargetPathThroughAFile",
                                                    [](const fs::path& dir) {
@@ -451,7 +456,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyFileFailure,
                                                                return paths;
                                                            },
                                                            Context::Unprivileged,
-                                                           "File access denied", EACCES},
+                                                           "File access denied", EACCES,
+                                                           Concerns::Source},
+                                               // A file that opens but whose bytes cannot be
+                                               // read, as a damaged disk's: the memory of the
+                                               // copying process, read where nothing is mapped.
+                                               CopyFailure{"SourceReadFails",
+                                                           [](const fs::path& dir) {
+                                                               auto paths = gameCopy(dir);
+                                                               fs::remove(paths.first);
+                                                               fs::create_symlink("/proc/self/mem",
+                                                                                  paths.first);
+                                                               return paths;
+                                                           },
+                                                           Context::Plain, "I/O error 5", EIO,
+                                                           Concerns::Source},
                                                CopyFailure{"GameFolderNotWritable",
                                                            [](const fs::path& dir) {
                                                                auto paths = gameCopy(dir);
@@ -485,15 +504,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyFileFailure,
                                                            EACCES},
                                                CopyFailure{"ImmutableTarget", gameCopy,
                                                            Context::Plain, "File access denied",
-                                                           EACCES, "KX3/SCIV.EXE"},
+                                                           EACCES, Concerns::Target,
+                                                           "KX3/SCIV.EXE"},
                                                CopyFailure{"ImmutableGameFolder", gameCopy,
-                                                           Context::Plain, nullptr, 0, "KX3"},
+                                                           Context::Plain, nullptr, 0,
+                                                           Concerns::Target, "KX3"},
                                                CopyFailure{"NoDescriptorForTheSource", gameCopy,
                                                            Context::NoDescriptorFree,
-                                                           "Too many open files", EMFILE},
+                                                           "Too many open files", EMFILE,
+                                                           Concerns::Source},
+                                               // The one descriptor goes to the target's
+                                               // folder, opened first: the source's opening
+                                               // is refused, and named.
                                                CopyFailure{"NoDescriptorForTheTarget", gameCopy,
                                                            Context::OneDescriptorFree,
-                                                           "Too many open files", EMFILE},
+                                                           "Too many open files", EMFILE,
+                                                           Concerns::Source},
                                                CopyFailure{"TargetIsAFolder",
                                                            [](const fs::path& dir) {
                                                                auto paths = gameCopy(dir);
@@ -508,7 +534,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyFileFailure,
                                                                return std::pair(dir / "source",
                                                                                 paths.second);
                                                            },
-                                                           Context::Plain, "I/O error 21", EISDIR},
+                                                           Context::Plain, "I/O error 21", EISDIR,
+                                                           Concerns::Source},
                                                CopyFailure{"TargetTooLarge", gameCopy,
                                                            Context::SmallFileLimit, "I/O error 27",
                                                            EFBIG}),

@@ -191,10 +191,12 @@ private Q_SLOTS:
     void boxesFitTheWorkArea_data() {
         QTest::addColumn<bool>("error"); // the error box, otherwise the message box
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("file"); // the file an error concerns, if any
         QTest::addColumn<bool>("ownerActive");
         const auto row = [](const char* name, bool error, const std::string& text,
-                            bool ownerActive = true) {
-            QTest::newRow(name) << error << QString::fromStdString(text) << ownerActive;
+                            const std::string& file = {}, bool ownerActive = true) {
+            QTest::newRow(name) << error << QString::fromStdString(text)
+                                << QString::fromStdString(file) << ownerActive;
         };
         for (const std::size_t length : {238, 300}) {
             const std::string name = "path too long for DOSBox, program folder of " +
@@ -211,6 +213,11 @@ private Q_SLOTS:
         row("error naming a long path", true,
             "Cannot create file " + programFolder("C:\\Games\\", 300, '\\') +
                 "data\\_dosbox\\KX1v.conf");
+        // A failed copy: the system's text, and the file it concerns below it.
+        row("copy error naming its file", true, "I/O error 32",
+            "C:\\Games\\KX Launcher\\data\\KX3\\RESOURCE.CFG");
+        row("copy error naming a long path", true, "File access denied",
+            programFolder("C:\\Games\\", 300, '\\') + "data\\KX3\\RESOURCE.CFG");
         row("short message", false, "Нужно выбрать SCIV.EXE");
         const Layout games(R"(C:\Games\KX & Co\)", PathStyle::Windows);
         const std::string dosbox = games.dosboxFolder() + "dosbox.exe";
@@ -228,13 +235,14 @@ private Q_SLOTS:
                                        {}}));
         row("DOSBox is no program", false,
             notAProgramMessage(games, dosbox, platform::ProgramFault::Empty));
-        row("message while another program is active", false, "Нужно выбрать SCIV.EXE", false);
+        row("message while another program is active", false, "Нужно выбрать SCIV.EXE", {}, false);
         row("error while another program is active", true, "Cannot open file C:\\KX\\a.conf",
-            false);
+            {}, false);
     }
     void boxesFitTheWorkArea() {
         QFETCH(bool, error);
         QFETCH(QString, text);
+        QFETCH(QString, file);
         QFETCH(bool, ownerActive);
         ActiveWindow owner(ownerActive);
         QVERIFY(owner.active);
@@ -246,7 +254,7 @@ private Q_SLOTS:
         const bool closed = test::whileOpen(
             [&] {
                 if (error)
-                    ErrorBox::show(text.toStdString());
+                    ErrorBox::show(text.toStdString(), file.toStdString());
                 else
                     MessageBox::show(text);
             },
@@ -278,8 +286,8 @@ private Q_SLOTS:
                                                       .arg(area.height())));
         QVERIFY((frame.center() - screen->geometry().center()).manhattanLength() <= 2);
         QVERIFY(labelInside);
-        const QString expected =
-            error ? ErrorBox::text(text.toStdString()) : mnemonicPlainText(text);
+        const QString expected = error ? ErrorBox::text(text.toStdString(), file.toStdString())
+                                       : mnemonicPlainText(text);
         QCOMPARE(withoutBlanks(shown), withoutBlanks(expected));
         QVERIFY(label.width() >= needed.width());
         QVERIFY(label.height() >= needed.height());
@@ -348,26 +356,44 @@ private Q_SLOTS:
 
     void errorBoxText_data() {
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("file"); // the file a file error concerns
         QTest::addColumn<QString>("shown");
         QTest::newRow("period added")
-            << QStringLiteral("Cannot open file /g/data/KX1v/RESOURCE.CFG")
+            << QStringLiteral("Cannot open file /g/data/KX1v/RESOURCE.CFG") << QString()
             << QStringLiteral("Cannot open file /g/data/KX1v/RESOURCE.CFG.");
         QTest::newRow("closing parenthesis kept last")
-            << QStringLiteral("List index out of bounds (5)")
+            << QStringLiteral("List index out of bounds (5)") << QString()
             << QStringLiteral("List index out of bounds (5)");
-        QTest::newRow("empty stays empty") << QString() << QString();
-        QTest::newRow("period not doubled") << QStringLiteral("Done.") << QStringLiteral("Done.");
-        QTest::newRow("blank last") << QStringLiteral("Stop ") << QStringLiteral("Stop ");
-        QTest::newRow("quote last") << QStringLiteral("File \"a\"") << QStringLiteral("File \"a\"");
+        QTest::newRow("empty stays empty") << QString() << QString() << QString();
+        QTest::newRow("period not doubled")
+            << QStringLiteral("Done.") << QString() << QStringLiteral("Done.");
+        QTest::newRow("blank last")
+            << QStringLiteral("Stop ") << QString() << QStringLiteral("Stop ");
+        QTest::newRow("quote last")
+            << QStringLiteral("File \"a\"") << QString() << QStringLiteral("File \"a\"");
         QTest::newRow("slash is above 0x2E")
-            << QStringLiteral("Folder /") << QStringLiteral("Folder /.");
-        QTest::newRow("digit") << QStringLiteral("I/O error 21") << QStringLiteral("I/O error 21.");
-        QTest::newRow("Cyrillic last") << QStringLiteral("Ошибка") << QStringLiteral("Ошибка.");
+            << QStringLiteral("Folder /") << QString() << QStringLiteral("Folder /.");
+        QTest::newRow("digit") << QStringLiteral("I/O error 21") << QString()
+                               << QStringLiteral("I/O error 21.");
+        QTest::newRow("Cyrillic last")
+            << QStringLiteral("Ошибка") << QString() << QStringLiteral("Ошибка.");
+        // A file error: the system's text as the first line, as it would
+        // stand alone, the file on the second, the text's end.
+        QTest::newRow("file on a second line")
+            << QStringLiteral("File access denied") << QStringLiteral("/g/data/KX3/RESOURCE.CFG")
+            << QStringLiteral("File access denied.\n/g/data/KX3/RESOURCE.CFG.");
+        QTest::newRow("file ending in a parenthesis")
+            << QStringLiteral("I/O error 32") << QStringLiteral("C:\\Games\\KX (2)")
+            << QStringLiteral("I/O error 32.\nC:\\Games\\KX (2)");
+        QTest::newRow("folder with its separator")
+            << QStringLiteral("Invalid filename") << QStringLiteral("C:\\CD\\")
+            << QStringLiteral("Invalid filename.\nC:\\CD\\.");
     }
     void errorBoxText() {
         QFETCH(QString, message);
+        QFETCH(QString, file);
         QFETCH(QString, shown);
-        QCOMPARE(ErrorBox::text(message.toStdString()), shown);
+        QCOMPARE(ErrorBox::text(message.toStdString(), file.toStdString()), shown);
     }
 
     void errorBoxLooks() {

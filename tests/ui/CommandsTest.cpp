@@ -440,7 +440,9 @@ private Q_SLOTS:
 
         click(control(window.form, "FindPC", 1));
 
-        QCOMPARE(recorder.events, QStringList{QStringLiteral("error: File access denied.")});
+        // The system's text, then the file it concerns: the read-only target.
+        QCOMPARE(recorder.events, QStringList{QStringLiteral("error: File access denied.\n") +
+                                              path(folder.gameFolder(1) / "3") + u'.'});
         QCOMPARE(captionAtError, mainCaption);
         QVERIFY(pollingAtError);
         QCOMPARE(captions.last().at(0).toString(), mainCaption);
@@ -469,7 +471,8 @@ private Q_SLOTS:
 
         click(control(window.form, "FindPC", 2));
 
-        QCOMPARE(recorder.events, QStringList{QStringLiteral("error: Invalid filename.")});
+        QCOMPARE(recorder.events, QStringList{QStringLiteral("error: Invalid filename.\n") +
+                                              path(folder.gameFolder(2)) + u'.'});
         QVERIFY(recorder.dialogOpenings.empty());
         QCOMPARE(captionAtError, mainCaption);
         QVERIFY(pollingAtError);

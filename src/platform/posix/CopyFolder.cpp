@@ -77,19 +77,19 @@ bool nameUnnamed(int fd, int folderFd, const char* name) {
     return true;
 }
 
-// Copies the rest of in to out; false with errno set when a read or write fails.
-bool copyBytes(int in, int out) {
+// Copies the rest of in to out; false with errno set when a read or write
+// fails, readFailed telling which of the two it was.
+bool copyBytes(int in, int out, bool& readFailed) {
     for (;;) {
         ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
         if (n == 0)
             return true;
-        if (n > 0)
+        if (n > 0 || errno == EINTR)
             continue;
-        if (errno == EINTR)
-            continue;
-        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)
-            break;
-        return false;
+        // Where the system copies no bytes between these two files, and where
+        // it fails: reading and writing in turn from where it stopped, which
+        // tells the side that fails.
+        break;
     }
     static constexpr std::size_t bufferSize = 1 << 20;
     std::unique_ptr<char[]> buffer(new char[bufferSize]);
@@ -97,6 +97,7 @@ bool copyBytes(int in, int out) {
         ssize_t n = ::read(in, buffer.get(), bufferSize);
         if (n < 0 && errno == EINTR)
             continue;
+        readFailed = n < 0;
         if (n < 0)
             return false;
         if (n == 0)
@@ -141,8 +142,9 @@ void copyInto(const SourceFile& source, TargetFolder& folder, const char* name,
     }
     if (unnamed.get() >= 0) {
         folder.newFiles().give(unnamed.get());
-        if (!copyBytes(in.get(), unnamed.get()))
-            throw ioError(errno, target);
+        bool readFailed = false;
+        if (!copyBytes(in.get(), unnamed.get(), readFailed))
+            throw ioError(errno, readFailed ? source.path : target);
         if (nameUnnamed(unnamed.get(), folder.fd(), name)) {
             if (!unnamed.close()) {
                 const int error = errno;
@@ -190,10 +192,11 @@ void copyInto(const SourceFile& source, TargetFolder& folder, const char* name,
         failReplacing(error, target, ioError(error, target));
     }
     giveModeFor(out.get(), target);
-    if (!copyBytes(in.get(), out.get())) {
+    bool readFailed = false;
+    if (!copyBytes(in.get(), out.get(), readFailed)) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        throw ioError(error, target);
+        throw ioError(error, readFailed ? source.path : target);
     }
     moveOver(out, temporary, target);
 }

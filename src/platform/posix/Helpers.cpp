@@ -39,7 +39,7 @@ InOutError ioError(int error, const std::string& path) {
     default:
         break;
     }
-    return InOutError(error, ioFailureText(kind, error));
+    return InOutError(error, ioFailureText(kind, error), path);
 }
 
 bool writeAll(int fd, const char* data, std::size_t size) {

@@ -39,7 +39,7 @@ std::string parentOf(const std::string& path);
 // The folder with its closing separator.
 std::string withSeparator(const std::string& folder);
 
-// The error of a failed byte-wise operation on path, from errno.
+// The error of a failed byte-wise operation on path, from errno; it names path.
 InOutError ioError(int error, const std::string& path);
 
 bool writeAll(int fd, const char* data, std::size_t size);

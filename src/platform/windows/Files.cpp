@@ -26,7 +26,7 @@ bool folderExists(const std::string& path) noexcept {
 
 void createFolder(const std::string& path) {
     if (!::CreateDirectoryW(wide(path).c_str(), nullptr))
-        throw lastIoError();
+        throw lastIoError(path);
 }
 
 std::vector<std::string> listFiles(const std::string& folder) {
@@ -42,7 +42,7 @@ std::vector<std::string> listFiles(const std::string& folder) {
         // An empty drive root has no entries at all, not even "." and "..".
         if (::GetLastError() == ERROR_FILE_NOT_FOUND)
             return names;
-        throw lastIoError();
+        throw lastIoError(folder);
     }
     constexpr DWORD leftOut =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
@@ -53,7 +53,7 @@ std::vector<std::string> listFiles(const std::string& folder) {
     const DWORD error = ::GetLastError();
     ::FindClose(find);
     if (error != ERROR_NO_MORE_FILES)
-        throw ioError(error);
+        throw ioError(error, folder);
     std::sort(names.begin(), names.end());
     return names;
 }

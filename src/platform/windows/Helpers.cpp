@@ -52,7 +52,7 @@ std::string narrow(std::wstring_view text, UINT codePage) {
     return bytes;
 }
 
-InOutError ioError(DWORD code) {
+InOutError ioError(DWORD code, const std::string& path) {
     IoFailure kind = IoFailure::Other;
     switch (code) {
     case ERROR_FILE_NOT_FOUND:
@@ -71,11 +71,11 @@ InOutError ioError(DWORD code) {
         break;
     }
     const int number = static_cast<int>(code);
-    return InOutError(number, ioFailureText(kind, number));
+    return InOutError(number, ioFailureText(kind, number), path);
 }
 
-InOutError lastIoError() {
-    return ioError(::GetLastError());
+InOutError lastIoError(const std::string& path) {
+    return ioError(::GetLastError(), path);
 }
 
 DWORD attributesOf(const std::string& path) {

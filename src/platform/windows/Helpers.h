@@ -52,10 +52,11 @@ private:
 // its line end; "error <code>" where the system has none.
 std::string systemMessage(DWORD code);
 
-// The error of a failed byte-wise operation, from the system's error code.
-InOutError ioError(DWORD code);
+// The error of a failed byte-wise operation on path, from the system's error
+// code; it names path.
+InOutError ioError(DWORD code, const std::string& path);
 
-InOutError lastIoError();
+InOutError lastIoError(const std::string& path);
 
 DWORD attributesOf(const std::string& path);
 

@@ -55,9 +55,12 @@ HANDLE createTemporary(const std::string& target, std::string& temporary) {
 }
 
 DWORD keptAttributes(const std::string& target) {
+    return keptAttributesOf(attributesOf(target));
+}
+
+DWORD keptAttributesOf(DWORD attributes) {
     constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    const DWORD attributes = attributesOf(target);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
         (attributes & kept) == 0)
         return FILE_ATTRIBUTE_NORMAL;
@@ -65,14 +68,16 @@ DWORD keptAttributes(const std::string& target) {
 }
 
 bool replaceWith(Handle& file, const std::string& temporary, const std::string& target,
-                 DWORD attributes) {
+                 DWORD attributes, Move move) {
     FILE_BASIC_INFO basic{};
-    if (::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic)) {
+    if (attributes != FILE_ATTRIBUTE_NORMAL &&
+        ::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic)) {
         basic.FileAttributes = attributes;
         ::SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
     }
+    const DWORD through = move == Move::WrittenThrough ? MOVEFILE_WRITE_THROUGH : 0;
     const bool moved = ::MoveFileExW(wide(temporary).c_str(), wide(target).c_str(),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+                                     MOVEFILE_REPLACE_EXISTING | through) != 0;
     const DWORD error = ::GetLastError();
     file.close();
     ::SetLastError(error);
@@ -95,7 +100,7 @@ void writeTextFile(const std::string& path, std::string_view bytes) {
         deleteFile(temporary);
         throw StreamWriteError();
     }
-    if (!replaceWith(file, temporary, path, keptAttributes(path))) {
+    if (!replaceWith(file, temporary, path, keptAttributes(path), Move::WrittenThrough)) {
         deleteFile(temporary);
         throw FileCreateError(path);
     }

@@ -22,11 +22,21 @@ HANDLE createTemporary(const std::string& target, std::string& temporary);
 // read-only: such a file is never replaced); normal ones when there is none.
 DWORD keptAttributes(const std::string& target);
 
-// Gives the complete temporary file, still open, the attributes it keeps and
-// moves it over target, then closes it: it is open, and so cannot be removed
-// by a cleanup (removeAbandonedTemporaryFile), until it has its new name.
-// False with the system's error set when it cannot be moved.
+// The same, from the attributes of the file at target as the system gave
+// them (INVALID_FILE_ATTRIBUTES: there is none).
+DWORD keptAttributesOf(DWORD attributes);
+
+// How a complete file is moved over its target: written through to the disk
+// (after its writer flushed it), or left to the system's cache, as the
+// system's own copy leaves a copy.
+enum class Move { WrittenThrough, Cached };
+
+// Gives the complete temporary file, still open, the attributes it keeps
+// (unless normal ones, which a new one has) and moves it over target, then
+// closes it: it is open, and so cannot be removed by a cleanup
+// (removeAbandonedTemporaryFile), until it has its new name. False with the
+// system's error set when it cannot be moved.
 bool replaceWith(Handle& file, const std::string& temporary, const std::string& target,
-                 DWORD attributes);
+                 DWORD attributes, Move move);
 
 } // namespace kx::platform::windows

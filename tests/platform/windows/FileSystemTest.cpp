@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <set>
 #include <string>
@@ -69,7 +70,10 @@ long long ticks(FILETIME time) {
                                   time.dwLowDateTime);
 }
 
-TEST_F(WindowsFilesTest, FailedCallsCarryTheTextOfTheSystemsErrorCode) {
+// Each failed call carries the text of the system's error code and names the
+// file or folder it concerns: the source that could not be read, the target
+// or folder that could not be made, the folder that could not be listed.
+TEST_F(WindowsFilesTest, FailedCallsCarryTheTextOfTheSystemsErrorCodeAndTheirFile) {
     write("GAME.EXE", "game");
     ASSERT_TRUE(fs::create_directory(m_dir.path() / "sub"));
 
@@ -78,33 +82,24 @@ TEST_F(WindowsFilesTest, FailedCallsCarryTheTextOfTheSystemsErrorCode) {
         std::function<void()> call;
         int code;
         const char* text;
+        const char* file; // below the test's folder
     };
     const Case cases[] = {
         {"copy from a missing file", [&] { platform::copyFile(at("MISSING.EXE"), at("t")); }, 2,
-         "File not found"},
+         "File not found", "MISSING.EXE"},
         {"copy from a missing folder", [&] { platform::copyFile(at("gone\\GAME.EXE"), at("t")); },
-         3, "Invalid filename"},
+         3, "Invalid filename", "gone\\GAME.EXE"},
         {"copy into a missing folder",
-         [&] { platform::copyFile(at("GAME.EXE"), at("gone\\GAME.EXE")); }, 3, "Invalid filename"},
+         [&] { platform::copyFile(at("GAME.EXE"), at("gone\\GAME.EXE")); }, 3, "Invalid filename",
+         "gone\\GAME.EXE"},
         {"folder below a missing one", [&] { platform::createFolder(at("gone\\KX1v")); }, 3,
-         "Invalid filename"},
+         "Invalid filename", "gone\\KX1v"},
         {"listing a missing folder", [&] { platform::listFiles(at("gone")); }, 3,
-         "Invalid filename"},
+         "Invalid filename", "gone"},
         {"copy from a folder", [&] { platform::copyFile(at("sub"), at("t")); }, 5,
-         "File access denied"},
-        {"folder that exists", [&] { platform::createFolder(at("sub")); }, 183, "I/O error 183"},
-        {"copy from a file another program holds without sharing",
-         [&] {
-             HANDLE held = ::CreateFileW(wide(at("GAME.EXE")).c_str(), GENERIC_READ, 0, nullptr,
-                                         OPEN_EXISTING, 0, nullptr);
-             ASSERT_NE(held, INVALID_HANDLE_VALUE);
-             struct Release {
-                 HANDLE h;
-                 ~Release() { ::CloseHandle(h); }
-             } release{held};
-             platform::copyFile(at("GAME.EXE"), at("t"));
-         },
-         32, "I/O error 32"},
+         "File access denied", "sub"},
+        {"folder that exists", [&] { platform::createFolder(at("sub")); }, 183, "I/O error 183",
+         "sub"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,9 +109,119 @@ TEST_F(WindowsFilesTest, FailedCallsCarryTheTextOfTheSystemsErrorCode) {
         } catch (const InOutError& error) {
             EXPECT_EQ(error.code(), c.code);
             EXPECT_STREQ(error.what(), c.text);
+            EXPECT_EQ(error.file(), at(c.file));
         }
     }
     EXPECT_EQ(entries(), (std::set<std::string>{"GAME.EXE", "sub"}));
+}
+
+// Whether this system reads through one handle bytes that another has
+// locked (Windows refuses, Wine 8 reads them).
+bool readsLockedBytes(const std::string& path) {
+    HANDLE file =
+        ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
+    char byte = 0;
+    DWORD read = 0;
+    const bool readable = ::ReadFile(file, &byte, 1, &read, nullptr) != 0;
+    ::CloseHandle(file);
+    return readable;
+}
+
+// The four ways a player's copy of a game fails, each in the find command's
+// copy of a folder (FolderCopy), on the third of five files: the error has
+// the system's text and names the file; the files before it are copied, the
+// failed target is as it was, and no temporary file is left.
+TEST_F(WindowsFilesTest, EachWayACopyFailsNamesItsFile) {
+    // What brings the failure about; the handle it returns (if any) is held
+    // until the copy has ended, as another program would hold it.
+    using Cause = std::function<HANDLE(const std::string& source, const std::string& target)>;
+    const auto open = [](const std::string& path, DWORD access, DWORD sharing) {
+        HANDLE file =
+            ::CreateFileW(wide(path).c_str(), access, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
+        return file;
+    };
+    struct Case {
+        const char* what;
+        Cause cause;
+        int code;
+        const char* text;
+        bool namesSource;        // otherwise the target
+        bool lockedRead = false; // a read of locked bytes, which Wine lets through
+    };
+    const Case cases[] = {
+        {"target read-only",
+         [](const std::string&, const std::string& target) {
+             setAttributes(target, FILE_ATTRIBUTE_READONLY);
+             return INVALID_HANDLE_VALUE;
+         },
+         5, "File access denied", false},
+        // As a running game holds its RESOURCE.CFG (the C library's fopen
+        // shares reading and writing, not removal).
+        {"target held open",
+         [&](const std::string&, const std::string& target) {
+             return open(target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+         },
+         5, "File access denied", false},
+        {"source held open",
+         [&](const std::string& source, const std::string&) {
+             return open(source, GENERIC_READ | GENERIC_WRITE, 0);
+         },
+         32, "I/O error 32", true},
+        // Opens, but its bytes cannot be read, as on a damaged CD: another
+        // program has locked them all.
+        {"source unreadable",
+         [&](const std::string& source, const std::string&) {
+             HANDLE file = open(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+             OVERLAPPED whole{};
+             EXPECT_TRUE(::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                                      MAXDWORD, MAXDWORD, &whole));
+             return file;
+         },
+         33, "I/O error 33", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir{"kx-copy-fails"};
+        const std::string source = dir.withSeparator() + "KX3 on CD\\";
+        const std::string game = dir.withSeparator() + "KX3\\";
+        for (const char* name : {"1", "2", "RESOURCE.CFG", "SCIV.EXE", "Z"})
+            writeBytes(u8path(source + name), std::string(100'000, 'n'));
+        writeBytes(u8path(game + "RESOURCE.CFG"), "old");
+        HANDLE held = c.cause(source + "RESOURCE.CFG", game + "RESOURCE.CFG");
+        if (c.lockedRead && readsLockedBytes(source + "RESOURCE.CFG")) {
+            ::CloseHandle(held);
+            std::cout << "[ SKIPPED  ] " << c.what
+                      << ": this system reads bytes another program has locked\n";
+            continue;
+        }
+
+        platform::FolderCopy copy(source, game);
+        std::string failed;
+        for (const std::string& name : platform::listFiles(source)) {
+            try {
+                copy.copy(name);
+            } catch (const InOutError& error) {
+                EXPECT_EQ(error.code(), c.code);
+                EXPECT_STREQ(error.what(), c.text);
+                EXPECT_EQ(error.file(), (c.namesSource ? source : game) + "RESOURCE.CFG");
+                failed = name;
+                break;
+            }
+        }
+        if (held != INVALID_HANDLE_VALUE)
+            ::CloseHandle(held);
+        setAttributes(game + "RESOURCE.CFG", FILE_ATTRIBUTE_NORMAL);
+
+        EXPECT_EQ(failed, "RESOURCE.CFG");
+        EXPECT_EQ(readBytes(u8path(game + "RESOURCE.CFG")), "old");
+        EXPECT_EQ(platform::listFiles(game), (std::vector<std::string>{"1", "2", "RESOURCE.CFG"}));
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(u8path(game)))
+            names.insert(utf8(entry.path().filename().wstring()));
+        EXPECT_EQ(names, (std::set<std::string>{"1", "2", "RESOURCE.CFG"}));
+    }
 }
 
 TEST_F(WindowsFilesTest, ListingKeepsReadOnlyFilesAndLeavesOutHiddenSystemFilesAndFolders) {
@@ -156,6 +261,46 @@ TEST_F(WindowsFilesTest, ACopyOfAReadOnlyHiddenOldFileIsAWritableFreshFile) {
     EXPECT_FALSE(platform::fileExists(at("game\\GAME.EXE") + std::string(temporarySuffix)));
 }
 
+// A folder copy looks at the target folder once, before the first file, and
+// keeps the attributes of each file it replaces, whatever the letter case of
+// its name; a new file has none of those.
+TEST_F(WindowsFilesTest, AFolderCopyKeepsTheAttributesOfTheFilesItReplaces) {
+    write("src\\resource.cfg", "new");
+    write("src\\SCIV.EXE", "program");
+    write("game\\RESOURCE.CFG", "old");
+    setAttributes(at("game\\RESOURCE.CFG"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+
+    platform::FolderCopy copy(at("src"), at("game"));
+    for (const std::string& name : platform::listFiles(at("src")))
+        copy.copy(name);
+
+    EXPECT_EQ(read("game\\RESOURCE.CFG"), "new");
+    EXPECT_EQ(attributesOf(at("game\\RESOURCE.CFG")) & FILE_ATTRIBUTE_HIDDEN,
+              DWORD(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(read("game\\SCIV.EXE"), "program");
+    EXPECT_EQ(attributesOf(at("game\\SCIV.EXE")) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(platform::listFiles(at("game")), std::vector<std::string>{"SCIV.EXE"});
+}
+
+// Copying the game folder onto itself, however its path is spelled, leaves
+// every file as it was, a read-only one included: each is its own target.
+TEST_F(WindowsFilesTest, AFolderCopiedOntoItselfStaysAsItWas) {
+    write("game\\SCIV.EXE", "program");
+    write("game\\RESOURCE.CFG", "soundDrv=SNDBLAST.DRV");
+    setAttributes(at("game\\RESOURCE.CFG"), FILE_ATTRIBUTE_READONLY);
+
+    platform::FolderCopy copy(at("game\\..\\GAME\\"), at("game"));
+    for (const std::string& name : platform::listFiles(at("game")))
+        copy.copy(name);
+
+    EXPECT_EQ(read("game\\SCIV.EXE"), "program");
+    EXPECT_EQ(read("game\\RESOURCE.CFG"), "soundDrv=SNDBLAST.DRV");
+    EXPECT_NE(attributesOf(at("game\\RESOURCE.CFG")) & FILE_ATTRIBUTE_READONLY, 0u);
+    setAttributes(at("game\\RESOURCE.CFG"), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(platform::listFiles(at("game")),
+              (std::vector<std::string>{"RESOURCE.CFG", "SCIV.EXE"}));
+}
+
 TEST_F(WindowsFilesTest, AReadOnlyTargetIsRefusedAndStaysAsItWas) {
     write("src\\RESOURCE.CFG", "new");
     write("game\\RESOURCE.CFG", "old");
@@ -167,6 +312,7 @@ TEST_F(WindowsFilesTest, AReadOnlyTargetIsRefusedAndStaysAsItWas) {
     } catch (const InOutError& error) {
         EXPECT_EQ(error.code(), 5);
         EXPECT_STREQ(error.what(), "File access denied");
+        EXPECT_EQ(error.file(), at("game\\RESOURCE.CFG"));
     }
     try {
         platform::writeTextFile(at("game\\RESOURCE.CFG"), "new");
