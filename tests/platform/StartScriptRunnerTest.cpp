@@ -348,6 +348,25 @@ TEST_P(StartScriptRunner, TellsADosboxThatDidNotStartFromOneThatRuns) {
     }
 }
 
+// A DOSBox that runs past the start writes on into a file nobody reads any
+// more: what it writes then is dropped, not kept in memory for hours of play.
+TEST_P(StartScriptRunner, KeepsNothingOfWhatARunningDosboxWritesLater) {
+    const fs::path dosbox = fs::path(layout.dosboxFolder()) / "dosbox";
+    const fs::path size = records / "size";
+    test::writeBytes(dosbox, "#!/bin/sh\necho 'DOSBox version 0.74-3'\nsleep 2\n"
+                             "head -c 1048576 /dev/zero 2>/dev/null\n"
+                             "wc -c < /proc/$$/fd/1 > '" +
+                                 size.string() + ".part'\nmv '" + size.string() + ".part' '" +
+                                 size.string() + "'\n");
+    fs::permissions(dosbox, fs::perms::owner_all);
+    ASSERT_FALSE(platform::openStartScript(layout.startScript(), script, 0).has_value());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(size) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(size));
+    EXPECT_EQ(test::readBytes(size), "22\n"); // its first line, and nothing after
+}
+
 // What the check before play finds in a file: a program of this machine, a
 // script, or what keeps it from being one. The files are this test program's
 // own with their header changed.

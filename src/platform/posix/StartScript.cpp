@@ -187,6 +187,11 @@ std::size_t readWhole(int fd, void* data, std::size_t size) {
     else if (ended)
         result = {Report::Ended, status};
     writeWhole(report, &result, sizeof result);
+    // A program that runs on writes into a file that nobody reads any more:
+    // it may not grow further (its writes then fail, and are dropped), so
+    // that hours of play do not fill the memory with its output.
+    if (!ended && output >= 0)
+        ::fcntl(output, F_ADD_SEALS, F_SEAL_GROW);
     if (ended && output >= 0) {
         // The last part of what it wrote.
         char tail[outputTail];
@@ -202,7 +207,7 @@ std::size_t readWhole(int fd, void* data, std::size_t size) {
 // A file, not on any disk, for the program's output; -1 when none can be made.
 int outputFile() {
 #ifdef __linux__
-    return ::memfd_create("dosbox-output", MFD_CLOEXEC);
+    return ::memfd_create("dosbox-output", MFD_CLOEXEC | MFD_ALLOW_SEALING);
 #else
     return -1;
 #endif
