@@ -103,8 +103,13 @@ private Q_SLOTS:
             for (int n = 1; n <= GameCount; ++n)
                 folder.install(n);
         TForm1 form(folder.layout());
+        // The first poll is due as soon as the window shows: under load it
+        // could come while the test waits for the window, and the state
+        // "before the first poll" would be gone. The test polls itself.
+        form.FindGamesTimer->blockSignals(true);
         QVERIFY(shownAndExposed(form));
         form.FindGamesTimer->stop();
+        form.FindGamesTimer->blockSignals(false);
         if (state != QStringLiteral("before-first-poll"))
             form.FindGamesTimerTimer(form.FindGamesTimer);
         if (state == QStringLiteral("missing-links-off"))
