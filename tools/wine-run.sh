@@ -75,4 +75,9 @@ trap 'rm -f "$output"' EXIT
 status=0
 "$wine" "$@" </dev/null >"$output" 2>&1 || status=$?
 tr -d '\r' <"$output"
+# A program that fails without a word (killed, or never started by Wine)
+# still says how it ended.
+if ((status != 0)) && [ ! -s "$output" ]; then
+  echo "$0: $1 wrote nothing and ended with status $status" >&2
+fi
 exit "$status"
