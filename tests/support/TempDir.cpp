@@ -11,8 +11,11 @@ namespace fs = std::filesystem;
 TempDir::TempDir(std::string_view name) {
     std::random_device random;
     for (;;) {
-        m_path = fs::temp_directory_path() /
-                 (std::string(name) + "-" + std::to_string(random()) + "-" + std::to_string(random()));
+        // A random part leads: Wine makes a short (8.3) name of the first four
+        // characters and a hash of three, and two folders of one parent can
+        // get the same one, so that a short path names another test's folder.
+        m_path = fs::temp_directory_path() / (std::to_string(random()) + "-" + std::string(name) +
+                                              "-" + std::to_string(random()));
         if (fs::create_directory(m_path))
             break;
     }

@@ -1,5 +1,6 @@
 #include "WindowsFiles.h"
 
+#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -16,6 +17,16 @@ DWORD attributesOf(const std::string& path) {
 void setAttributes(const std::string& path, DWORD attributes) {
     if (!::SetFileAttributesW(wide(path).c_str(), attributes))
         throw std::runtime_error("cannot set the attributes of " + path);
+}
+
+void releaseSlowStandIn(const std::filesystem::path& dosboxFolder) {
+    std::ofstream(dosboxFolder / "release.txt") << "";
+    const std::wstring program = (dosboxFolder / "dosbox.exe").wstring();
+    for (int i = 0; i < 200; ++i) {
+        if (::DeleteFileW(program.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND)
+            return;
+        ::Sleep(50);
+    }
 }
 
 ScopedVariable::ScopedVariable(const wchar_t* name, const std::string& value) : m_name(name) {

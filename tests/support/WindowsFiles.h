@@ -24,6 +24,11 @@ std::filesystem::path u8path(std::string_view utf8);
 DWORD attributesOf(const std::string& path);
 void setAttributes(const std::string& path, DWORD attributes);
 
+// Tells the slow DOSBox stand-in (kx_start_stand_in.exe as dosbox.exe in
+// dosboxFolder) to end, and waits until it has, 10 s at most: its file, which
+// the system keeps while it runs, is then removed, and the test's folder can go.
+void releaseSlowStandIn(const std::filesystem::path& dosboxFolder);
+
 // Sets an environment variable of the process (UTF-8; empty: removed) while
 // it lives; what the shell starts meanwhile inherits it.
 class ScopedVariable {

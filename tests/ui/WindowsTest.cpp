@@ -5,6 +5,7 @@
 
 #include "Restrictions.h"
 #include "UiFixture.h"
+#include "WindowsFiles.h"
 
 #include "ui/Unit1.h"
 
@@ -170,7 +171,7 @@ private Q_SLOTS:
         // Events are handled meanwhile: the second click may come only now.
         QTRY_VERIFY_WITH_TIMEOUT(secondDone.load(), 40000);
         second.join();
-        std::ofstream(dosboxFolder / "release.txt") << "";
+        releaseSlowStandIn(dosboxFolder);
 
         QVERIFY(windowUp);
         QVERIFY(!windowUpAtSecondClick);

@@ -115,7 +115,7 @@ TEST(StartFailure, TheHandOverEndsOnceTheWindowIsUp) {
     EXPECT_EQ(failure.has_value(), false);
     EXPECT_TRUE(fs::exists(folder / "starts.txt"));
     EXPECT_TRUE(fs::exists(folder / "window.txt")) << "the hand-over ended before the window";
-    writeBytes(folder / "release.txt", "");
+    releaseSlowStandIn(folder);
 }
 
 // A folder whose name the console's code page lacks a character of, on a
