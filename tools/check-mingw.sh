@@ -56,12 +56,11 @@ step packages 600 bash -c 'cd build/mingw && cpack -B packages && cmake --build 
 for package in build/mingw/packages/kx-launcher-*.zip build/mingw/packages/kx-launcher-*.exe; do
   echo "package: $(basename "$package"): $(du -k "$package" | cut -f1) KiB"
 done
-# One Wine server for the whole run, started before its first test: the
-# tests share it instead of starting and ending servers of their own at once
-# (fifteen at the first moment of the run). The window checks end it and
-# start their own; the trap ends whichever is left.
-# (The server of the steps before ends first, a few seconds after its last
-# program.)
+# One Wine server for the whole run, started once the one of the steps before
+# has ended (a few seconds after its last program): the tests share it
+# instead of starting and ending servers of their own, fifteen at once at the
+# first moment of the run. The window checks end it and start their own; the
+# trap ends whichever is left.
 WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver64 -w
 WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver64 -p
 step "tests under Wine" 2400 ctest --preset mingw -j"$(nproc)"
