@@ -1,6 +1,7 @@
 #include "WindowsFiles.h"
 
-#include <fstream>
+#include "TempDir.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -20,7 +21,7 @@ void setAttributes(const std::string& path, DWORD attributes) {
 }
 
 void releaseSlowStandIn(const std::filesystem::path& dosboxFolder) {
-    std::ofstream(dosboxFolder / "release.txt") << "";
+    writeBytes(dosboxFolder / "release.txt", "");
     const std::wstring program = (dosboxFolder / "dosbox.exe").wstring();
     for (int i = 0; i < 200; ++i) {
         if (::DeleteFileW(program.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND)
