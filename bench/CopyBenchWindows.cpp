@@ -147,6 +147,48 @@ CopyOne writeAndMove(DWORD bufferSize, bool flush) {
     };
 }
 
+// As writeAndMove with 1 MiB pieces, the temporary file moved over to
+// through its own handle (FileRenameInfo) rather than by its name; when
+// staging, the temporary file lies in a folder of its own beside the copies.
+CopyOne writeAndRenameByHandle(bool staging) {
+    return [staging](const std::wstring& from, const std::wstring& to) {
+        constexpr DWORD bufferSize = 1 << 20;
+        static std::vector<char> buffer(bufferSize);
+        std::wstring temporary = temporaryFor(to);
+        if (staging) {
+            const std::wstring folder = to.substr(0, to.find_last_of(L'\\'));
+            const std::wstring stage = folder + L".stage";
+            ::CreateDirectoryW(stage.c_str(), nullptr);
+            temporary = stage + L"\\kxbench.kxtmp";
+        }
+        HANDLE in = ::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        HANDLE out = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE)
+            fail("opening");
+        for (DWORD read = 0;;) {
+            if (!::ReadFile(in, buffer.data(), bufferSize, &read, nullptr))
+                fail("ReadFile");
+            if (read == 0)
+                break;
+            DWORD written = 0;
+            if (!::WriteFile(out, buffer.data(), read, &written, nullptr) || written != read)
+                fail("WriteFile");
+        }
+        ::CloseHandle(in);
+        const std::size_t size = sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t);
+        std::vector<char> info(size, 0);
+        auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(info.data());
+        rename->ReplaceIfExists = TRUE;
+        rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+        std::memcpy(rename->FileName, to.data(), rename->FileNameLength);
+        if (!::SetFileInformationByHandle(out, FileRenameInfo, rename, static_cast<DWORD>(size)))
+            fail("SetFileInformationByHandle");
+        ::CloseHandle(out);
+    };
+}
+
 void copyFileExAndMove(const std::wstring& from, const std::wstring& to) {
     const std::wstring temporary = temporaryFor(to);
     if (!::CopyFileExW(from.c_str(), temporary.c_str(), nullptr, nullptr, nullptr,
@@ -225,6 +267,8 @@ std::vector<Side> sides(bool variants) {
         all.push_back({"64KiB", loop(writeAndMove(64 << 10, false))});
         all.push_back({"8MiB", loop(writeAndMove(8 << 20, false))});
         all.push_back({"CopyFileExW+move", loop(copyFileExAndMove)});
+        all.push_back({"1MiB+handle-rename", loop(writeAndRenameByHandle(false))});
+        all.push_back({"staged+handle-rename", loop(writeAndRenameByHandle(true))});
     }
     return all;
 }
