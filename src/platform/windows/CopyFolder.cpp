@@ -1,10 +1,11 @@
 // Copying files on Windows (copyFile, FolderCopy): each copy is written whole
 // or not at all, as a file is replaced (ReplaceFile.cpp).
 //
-// A copy costs what the system's own copy (CopyFileW) costs, and a move: the
-// source is opened once (its identity, when a target is there, read from
-// that opening), the target examined once, the buffer taken once for a
-// folder. Like the system's copy, and like the POSIX side, a copy is left to
+// A copy costs what the system's own copy (CopyFileW) costs: the source is
+// opened once (its identity, when a target is there, read from that
+// opening), the target examined once, the buffer taken once for a folder,
+// and the complete copy renamed over its target through the opening that
+// wrote it. Like the system's copy, and like the POSIX side, a copy is left to
 // the system's cache rather than flushed: a copy cut short, even by a crash
 // of the launcher, never has the target's name, and what has its name is whole.
 

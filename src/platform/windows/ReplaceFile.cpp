@@ -7,8 +7,11 @@
 #include "platform/PlatformNative.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <random>
+#include <vector>
 
 namespace kx::platform {
 
@@ -67,6 +70,26 @@ DWORD keptAttributesOf(DWORD attributes) {
     return attributes & kept;
 }
 
+namespace {
+
+// Moves the file open as file (with DELETE access) over target, through that
+// opening: what MoveFileExW does after opening the file by its name once more.
+bool renameOver(HANDLE file, const std::string& target) {
+    const std::wstring name = wide(target);
+    // The name follows the structure's head, NUL-terminated.
+    const std::size_t size =
+        offsetof(FILE_RENAME_INFO, FileName) + (name.size() + 1) * sizeof(wchar_t);
+    std::vector<char> bytes(size, 0);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(bytes.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
+    return ::SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(size)) !=
+           0;
+}
+
+} // namespace
+
 bool replaceWith(Handle& file, const std::string& temporary, const std::string& target,
                  DWORD attributes, Move move) {
     FILE_BASIC_INFO basic{};
@@ -75,9 +98,10 @@ bool replaceWith(Handle& file, const std::string& temporary, const std::string& 
         basic.FileAttributes = attributes;
         ::SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
     }
-    const DWORD through = move == Move::WrittenThrough ? MOVEFILE_WRITE_THROUGH : 0;
-    const bool moved = ::MoveFileExW(wide(temporary).c_str(), wide(target).c_str(),
-                                     MOVEFILE_REPLACE_EXISTING | through) != 0;
+    const bool moved = move == Move::WrittenThrough
+                           ? ::MoveFileExW(wide(temporary).c_str(), wide(target).c_str(),
+                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
+                           : renameOver(file.get(), target);
     const DWORD error = ::GetLastError();
     file.close();
     ::SetLastError(error);

@@ -28,7 +28,8 @@ DWORD keptAttributesOf(DWORD attributes);
 
 // How a complete file is moved over its target: written through to the disk
 // (after its writer flushed it), or left to the system's cache, as the
-// system's own copy leaves a copy.
+// system's own copy leaves a copy; the latter is renamed through the opening
+// the writer holds, which spares the system a second opening by name.
 enum class Move { WrittenThrough, Cached };
 
 // Gives the complete temporary file, still open, the attributes it keeps
