@@ -129,6 +129,11 @@ play_pids() {
     tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$pid"
   done
 }
+# What a play started that still runs, by program name, for a failure's message.
+play_programs() {
+  local pid
+  for pid in $(play_pids); do printf '%s ' "$(tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1)"; done
+}
 end_dosbox() {
   local pids
   pids=$(play_pids)
