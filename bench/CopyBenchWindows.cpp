@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,73 +118,65 @@ void moveOver(const std::wstring& temporary, const std::wstring& to) {
         fail("MoveFileExW");
 }
 
-// Reads from and writes to a temporary file in pieces of bufferSize, flushed
-// when asked, then moves it over to.
+// Copies from into a new temporary file in pieces of bufferSize, flushed when
+// asked; the temporary file stays open (shared for its move only).
+HANDLE writeTemporary(const std::wstring& from, const std::wstring& temporary, DWORD bufferSize,
+                      bool flush) {
+    static std::vector<char> buffer;
+    buffer.resize(bufferSize);
+    HANDLE in = ::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE out = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE)
+        fail("opening");
+    for (DWORD read = 0;;) {
+        if (!::ReadFile(in, buffer.data(), bufferSize, &read, nullptr))
+            fail("ReadFile");
+        if (read == 0)
+            break;
+        DWORD written = 0;
+        if (!::WriteFile(out, buffer.data(), read, &written, nullptr) || written != read)
+            fail("WriteFile");
+    }
+    if (flush && !::FlushFileBuffers(out))
+        fail("FlushFileBuffers");
+    ::CloseHandle(in);
+    return out;
+}
+
+// Writes a temporary file in pieces of bufferSize, flushed when asked, then
+// moves it over to by its name.
 CopyOne writeAndMove(DWORD bufferSize, bool flush) {
     return [bufferSize, flush](const std::wstring& from, const std::wstring& to) {
-        static std::vector<char> buffer;
-        buffer.resize(bufferSize);
         const std::wstring temporary = temporaryFor(to);
-        HANDLE in = ::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        HANDLE out = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
-                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE)
-            fail("opening");
-        for (DWORD read = 0;;) {
-            if (!::ReadFile(in, buffer.data(), bufferSize, &read, nullptr))
-                fail("ReadFile");
-            if (read == 0)
-                break;
-            DWORD written = 0;
-            if (!::WriteFile(out, buffer.data(), read, &written, nullptr) || written != read)
-                fail("WriteFile");
-        }
-        if (flush && !::FlushFileBuffers(out))
-            fail("FlushFileBuffers");
-        ::CloseHandle(in);
+        HANDLE out = writeTemporary(from, temporary, bufferSize, flush);
         moveOver(temporary, to);
         ::CloseHandle(out);
     };
 }
 
-// As writeAndMove with 1 MiB pieces, the temporary file moved over to
-// through its own handle (FileRenameInfo) rather than by its name; when
-// staging, the temporary file lies in a folder of its own beside the copies.
+// Writes a temporary file in 1 MiB pieces and renames it over to through its
+// own handle (FileRenameInfo); when staging, the temporary file lies in a
+// folder of its own beside the copies.
 CopyOne writeAndRenameByHandle(bool staging) {
     return [staging](const std::wstring& from, const std::wstring& to) {
-        constexpr DWORD bufferSize = 1 << 20;
-        static std::vector<char> buffer(bufferSize);
         std::wstring temporary = temporaryFor(to);
         if (staging) {
-            const std::wstring folder = to.substr(0, to.find_last_of(L'\\'));
-            const std::wstring stage = folder + L".stage";
+            const std::wstring stage = to.substr(0, to.find_last_of(L'\\')) + L".stage";
             ::CreateDirectoryW(stage.c_str(), nullptr);
             temporary = stage + L"\\kxbench.kxtmp";
         }
-        HANDLE in = ::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        HANDLE out = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
-                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE)
-            fail("opening");
-        for (DWORD read = 0;;) {
-            if (!::ReadFile(in, buffer.data(), bufferSize, &read, nullptr))
-                fail("ReadFile");
-            if (read == 0)
-                break;
-            DWORD written = 0;
-            if (!::WriteFile(out, buffer.data(), read, &written, nullptr) || written != read)
-                fail("WriteFile");
-        }
-        ::CloseHandle(in);
-        const std::size_t size = sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t);
-        std::vector<char> info(size, 0);
+        HANDLE out = writeTemporary(from, temporary, 1 << 20, false);
+        // The name follows the structure's head, NUL-terminated.
+        std::vector<char> info(
+            offsetof(FILE_RENAME_INFO, FileName) + (to.size() + 1) * sizeof(wchar_t), 0);
         auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(info.data());
         rename->ReplaceIfExists = TRUE;
         rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
         std::memcpy(rename->FileName, to.data(), rename->FileNameLength);
-        if (!::SetFileInformationByHandle(out, FileRenameInfo, rename, static_cast<DWORD>(size)))
+        if (!::SetFileInformationByHandle(out, FileRenameInfo, rename,
+                                          static_cast<DWORD>(info.size())))
             fail("SetFileInformationByHandle");
         ::CloseHandle(out);
     };
