@@ -14,11 +14,11 @@
 #include "acquire/CopyGame.h"
 #include "catalogue/Paths.h"
 #include "platform/Platform.h"
+#include "platform/windows/ReplaceFile.h"
 
 #include <windows.h>
 
 #include <chrono>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,7 +157,7 @@ CopyOne writeAndMove(DWORD bufferSize, bool flush) {
 }
 
 // Writes a temporary file in 1 MiB pieces and renames it over to through its
-// own handle (FileRenameInfo); when staging, the temporary file lies in a
+// own handle, as the engine does; when staging, the temporary file lies in a
 // folder of its own beside the copies.
 CopyOne writeAndRenameByHandle(bool staging) {
     return [staging](const std::wstring& from, const std::wstring& to) {
@@ -168,16 +168,8 @@ CopyOne writeAndRenameByHandle(bool staging) {
             temporary = stage + L"\\kxbench.kxtmp";
         }
         HANDLE out = writeTemporary(from, temporary, 1 << 20, false);
-        // The name follows the structure's head, NUL-terminated.
-        std::vector<char> info(
-            offsetof(FILE_RENAME_INFO, FileName) + (to.size() + 1) * sizeof(wchar_t), 0);
-        auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(info.data());
-        rename->ReplaceIfExists = TRUE;
-        rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
-        std::memcpy(rename->FileName, to.data(), rename->FileNameLength);
-        if (!::SetFileInformationByHandle(out, FileRenameInfo, rename,
-                                          static_cast<DWORD>(info.size())))
-            fail("SetFileInformationByHandle");
+        if (!kx::platform::windows::renameOver(out, utf8(fs::path(to))))
+            fail("renaming through the handle");
         ::CloseHandle(out);
     };
 }

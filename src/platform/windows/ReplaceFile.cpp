@@ -70,10 +70,6 @@ DWORD keptAttributesOf(DWORD attributes) {
     return attributes & kept;
 }
 
-namespace {
-
-// Moves the file open as file (with DELETE access) over target, through that
-// opening: what MoveFileExW does after opening the file by its name once more.
 bool renameOver(HANDLE file, const std::string& target) {
     const std::wstring name = wide(target);
     // The name follows the structure's head, NUL-terminated.
@@ -87,8 +83,6 @@ bool renameOver(HANDLE file, const std::string& target) {
     return ::SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(size)) !=
            0;
 }
-
-} // namespace
 
 bool replaceWith(Handle& file, const std::string& temporary, const std::string& target,
                  DWORD attributes, Move move) {

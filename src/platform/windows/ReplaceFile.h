@@ -26,6 +26,11 @@ DWORD keptAttributes(const std::string& target);
 // them (INVALID_FILE_ATTRIBUTES: there is none).
 DWORD keptAttributesOf(DWORD attributes);
 
+// Renames the file open as file (with DELETE access) over target, through
+// that opening: what MoveFileExW does after opening the file by its name once
+// more. False with the system's error set when it cannot.
+bool renameOver(HANDLE file, const std::string& target);
+
 // How a complete file is moved over its target: written through to the disk
 // (after its writer flushed it), or left to the system's cache, as the
 // system's own copy leaves a copy; the latter is renamed through the opening
