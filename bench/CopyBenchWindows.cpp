@@ -163,8 +163,12 @@ CopyOne writeAndRenameByHandle(bool staging) {
     return [staging](const std::wstring& from, const std::wstring& to) {
         std::wstring temporary = temporaryFor(to);
         if (staging) {
+            // Made once: it stays beside the copies until the end.
+            static std::wstring made;
             const std::wstring stage = to.substr(0, to.find_last_of(L'\\')) + L".stage";
-            ::CreateDirectoryW(stage.c_str(), nullptr);
+            if (stage != made && (::CreateDirectoryW(stage.c_str(), nullptr) ||
+                                  ::GetLastError() == ERROR_ALREADY_EXISTS))
+                made = stage;
             temporary = stage + L"\\kxbench.kxtmp";
         }
         HANDLE out = writeTemporary(from, temporary, 1 << 20, false);
