@@ -48,12 +48,14 @@ step() {
   fi
 }
 
-# SDL: no stdout.txt/stderr.txt beside the program; libtool is told that the
-# DirectX import libraries are fine to link a DLL against. DOSBox: linked
+# SDL: its stdio redirect as SDL for Windows has it, so that DOSBox's output
+# (its error line among it) is kept in stdout.txt and stderr.txt beside
+# dosbox.exe, where the launcher reads it; libtool is told that the DirectX
+# import libraries are fine to link a DLL against. DOSBox: linked
 # statically but for SDL, whose import library is named by its path (-lSDL
 # would look for a static SDL under -static).
 sdl_options=(--host="$triplet" --build=x86_64-linux-gnu
-  CC="$triplet-gcc-posix" --disable-stdio-redirect --disable-static
+  CC="$triplet-gcc-posix" --disable-static
   lt_cv_deplibs_check_method=pass_all)
 dosbox_options=(--host="$triplet" --build=x86_64-linux-gnu
   CC="$triplet-gcc-posix" CXX="$triplet-g++-posix" LDFLAGS=-static)
@@ -91,6 +93,18 @@ for p in "$changes"/dosbox-*.patch; do
   step "apply $(basename "$p")" patch -p1 -d "$work/dosbox/src" -i "$p"
   cp "$p" "$out/source/changes/"
 done
+# The debian form regenerates the autotools' output, as Debian's builds do.
+# SDL's configure is made from its patched configure.in with SDL's own m4
+# macros (acinclude/) and this system's (pkg.m4, which a Debian patch calls
+# for), as SDL's autogen.sh does; Debian's rules also put this system's
+# libtool in, for Linux architectures newer than SDL, whose DLL would be
+# libSDL-1-2-0.dll instead of the SDL.dll that SDL's makers ship.
+if [ "$(cat "$work/sdl/form")" = debian ]; then
+  step "regenerate SDL's build files" sh -c 'cd "$1" && aclocal --force -I acinclude && autoconf' _ "$work/sdl/src"
+fi
+if [ "$(cat "$work/dosbox/form")" = debian ]; then
+  step "regenerate DOSBox's build files" debian_autoreconf "$work/dosbox/src"
+fi
 
 sdl=$work/sdl-install
 step "configure SDL" sh -c 'cd "$1" && shift && ./configure "$@"' _ "$work/sdl/src" --prefix="$sdl" "${sdl_options[@]}"

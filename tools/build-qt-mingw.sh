@@ -102,13 +102,15 @@ start=$SECONDS
 . "$(dirname "$0")/deb-src.sh"
 ensure_deb_src qt6-base || exit 1
 
+# In either form (see deb-src.sh): Qt's build files are made by CMake when it
+# configures, so no Debian patch leaves a generated file stale.
 say "fetching Debian's qt6-base source"
-(cd "$work" && apt-get source -qq qt6-base >&2 2>&1) || {
-  say "apt-get source qt6-base failed"
+fetch_debian_source qt6-base "$qt_version" "$work/qt" "$work/fetch-qt.log" || {
+  say "fetching qt6-base failed"
   exit 1
 }
-src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
-if [ -z "$src" ] || ! grep -q "$qt_version" "$src/.cmake.conf"; then
+src=$work/qt/src
+if ! grep -q "$qt_version" "$src/.cmake.conf"; then
   say "the source package is not Qt $qt_version"
   exit 1
 fi

@@ -17,7 +17,10 @@
 # archive serves the .dsc and the orig tarball but not the debian tarball, the
 # orig tarball is unpacked alone, and this is said. A missing .dsc or orig
 # tarball, a wrong checksum or another upstream version fails with a message.
-# FOLDER/form then reads "debian" or "orig".
+# FOLDER/form then reads "debian" or "orig". KX_DEB_SRC_FORM=orig takes the
+# orig form even where the debian tarball is served, so that both forms can
+# be built on one machine; the builds regenerate what Debian's patches make
+# stale in the debian form (see debian_autoreconf).
 
 ensure_deb_src() {
   if apt-get source --print-uris "$1" >/dev/null 2>&1; then
@@ -88,7 +91,19 @@ fetch_debian_source() {
       return 1
     fi
   done
-  if [ -n "$debian_name" ] && [ -f "$folder/$debian_name" ]; then
+  local why=
+  case ${KX_DEB_SRC_FORM:-} in
+    '') ;;
+    orig) why="KX_DEB_SRC_FORM=orig" ;;
+    *)
+      echo "KX_DEB_SRC_FORM is '$KX_DEB_SRC_FORM': it takes 'orig' or nothing" >&2
+      return 1
+      ;;
+  esac
+  if [ -z "$debian_name" ] || [ ! -f "$folder/$debian_name" ]; then
+    why="Debian's archive did not serve ${debian_name:-the debian tarball} of $package"
+  fi
+  if [ -z "$why" ]; then
     dpkg-source -x "$dsc" "$folder/src" >>"$log" 2>&1 || {
       tail -n 20 "$log" >&2
       echo "dpkg-source could not unpack $(basename "$dsc")" >&2
@@ -96,9 +111,20 @@ fetch_debian_source() {
     }
     echo debian >"$folder/form"
   else
-    echo "Debian's archive did not serve ${debian_name:-the debian tarball} of $package: building from $orig_name alone, checked against $(basename "$dsc")" >&2
+    echo "$why: building $package from $orig_name alone, checked against $(basename "$dsc")" >&2
     mkdir -p "$folder/src"
     tar -xf "$folder/$orig_name" -C "$folder/src" --strip-components=1
     echo orig >"$folder/form"
   fi
+}
+
+# debian_autoreconf FOLDER: in the debian form, regenerates the autotools'
+# output (configure, Makefile.in, aclocal.m4) from its input with this
+# system's autoconf and automake, as Debian's own build does (dh_autoreconf
+# runs `autoreconf -f -i`): a Debian patch that changes configure.ac or an
+# .m4 file leaves the shipped output older than its input, and make would then
+# call the automake version that made it, which Debian 12 lacks. The orig form
+# is built as it comes.
+debian_autoreconf() {
+  (cd "$1" && autoreconf -f -i)
 }

@@ -10,8 +10,8 @@ packages=(
   mingw-w64 wine64
   clang libclang-rt-14-dev llvm
   xvfb xauth x11-utils imagemagick xdotool fonts-wine fonts-liberation nsis
-  xz-utils perl unzip
-  nasm strace acl
+  xz-utils perl unzip autoconf automake libtool
+  nasm strace acl procps
   locales
 )
 
