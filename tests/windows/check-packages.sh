@@ -67,6 +67,9 @@ plays_game_2() {
   wait_for 60 cmp -s "$done" "$work/proof.txt" ||
     fail "DOSBox did not run game 2's program: $(cat "$done" 2>/dev/null || echo no DONE.TXT); windows: $(window_names); the launcher's box: $(is_shown '^KX Launcher$' && echo shown || echo none); running: $(play_programs)"
   wait_for 20 is_shown '^DOSBox' || fail "no DOSBox window; windows: $(window_names)"
+  # SDL keeps DOSBox's output beside it, where the launcher quotes it from.
+  grep -q 'DOSBox' "$1/data/_dosbox/stdout.txt" 2>/dev/null ||
+    fail "DOSBox's output is not in data/_dosbox/stdout.txt: $(ls "$1/data/_dosbox")"
   xdotool windowraise "$(shown_window '^DOSBox')" # above the start script's console
   sleep 1
   shot "$2-dosbox"
@@ -100,8 +103,9 @@ user_name=$(basename "$profile")
 if $russian; then
   # Unpacked where the browser put it, below a Cyrillic profile: the launcher
   # says why it cannot run there, and ends. Wine links the profile's Downloads
-  # to the user's home: here it is a folder of the prefix's own.
-  rm -f "$profile/Downloads"
+  # to the user's home, or makes it a folder: here it is a folder of the
+  # prefix's own, whatever it was (rm takes the link, not what it points to).
+  rm -rf "$profile/Downloads"
   mkdir -p "$profile/Downloads"
   (cd "$profile/Downloads" && unzip -q "$zip")
   downloaded=$(find "$profile/Downloads" -mindepth 1 -maxdepth 1 -type d -name 'kx-launcher-*')

@@ -7,6 +7,7 @@ lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 wine_run="$lib_dir/../../tools/wine-run.sh"
 xvfb_pid=
 wine_pid=
+watch_pid=
 
 # begin_checks <output folder>: empties the folder the screenshots go to
 # (`out`) and makes a scratch folder (`work`); when the script ends, the
@@ -16,16 +17,48 @@ begin_checks() {
   rm -rf "$out"
   mkdir -p "$out"
   work=$(mktemp -d)
+  timeline=$out/timeline.txt
+  : >"$timeline"
   trap 'stop_window_checks; rm -rf "$work"' EXIT
 }
 
+# note <text>: a line of the timeline, after the seconds since the check began.
+note() {
+  printf '%8.3f %s\n' "$(($(date +%s%N) / 1000000 - began_ms))e-3" "$*" >>"$timeline"
+}
+began_ms=$(($(date +%s%N) / 1000000))
+
+# A failing check's screenshots and timeline are kept beside the output
+# folder under a name of their own, which the next run leaves alone.
 fail() {
   echo "FAIL: $*" >&2
+  note "FAIL: $*"
   shot failure || true
+  local kept
+  kept="$out.failed-$(date +%Y%m%d-%H%M%S)-$$"
+  cp -r "$out" "$kept" && echo "its screenshots and timeline: $kept" >&2
   exit 1
 }
 
+# watch_plays: notes on the timeline every start that a play makes (the
+# command interpreter and DOSBox in this check's prefix), with its parent,
+# until the check ends.
+watch_plays() {
+  (
+    declare -A seen=()
+    while sleep 0.1; do
+      for pid in $(play_pids); do
+        [ -z "${seen[$pid]:-}" ] || continue
+        seen[$pid]=1
+        note "started $pid (parent $(ps -o ppid= -p "$pid" | tr -d ' ')): $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+      done
+    done
+  ) &
+  watch_pid=$!
+}
+
 stop_window_checks() {
+  [ -z "$watch_pid" ] || kill "$watch_pid" 2>/dev/null || true
   [ -z "$wine_pid" ] || kill "$wine_pid" 2>/dev/null || true
   end_dosbox || true
   # The next check may start at once: the server is gone before this returns.
@@ -59,13 +92,20 @@ check_code_pages() {
 
 # Makes the Wine prefix, points the shell's browser at a recorder that appends
 # each address it is given to $work/urls.txt, and starts a virtual display.
+# The server chooses its display number itself (-displayfd) and tells it only
+# once it listens there: a number held by another server, of this root or of
+# another one sharing its abstract X sockets (a chroot, a container) whose
+# lock files this root cannot see, is never taken, and the check drives no
+# server but its own.
 start_display() {
-  local number=90
-  while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
-  export DISPLAY=:$number
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  local number_file=$work/display-number
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  wait_for 20 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+  wait_for 20 grep -q '^[0-9][0-9]*$' "$number_file" ||
+    fail "Xvfb told no display number: $(kill -0 "$xvfb_pid" 2>/dev/null && echo runs || echo ended); $(tail -n 3 "$work/xvfb.log")"
+  export DISPLAY=:$(cat "$number_file")
+  own_display || fail "the server on $DISPLAY is not this check's Xvfb ($xvfb_pid)"
+  note "display $DISPLAY: Xvfb $xvfb_pid"
 
   "$wine_run" "$prefix"
   export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -74,6 +114,21 @@ start_display() {
   chmod +x "$url_recorder"
   "$wine_run" "$prefix" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$url_recorder" /f >/dev/null
   end_server
+  watch_plays
+}
+
+# own_display: this check's Xvfb runs and answers on $DISPLAY, and the
+# display's listening socket is one of that process's own.
+own_display() {
+  kill -0 "$xvfb_pid" 2>/dev/null && xdpyinfo >/dev/null 2>&1 || return 1
+  local socket=/tmp/.X11-unix/X${DISPLAY#:} inode fd
+  # The abstract name is unique on the machine's network; clients try it first.
+  inode=$(awk -v name="@$socket" '$NF == name { print $7 }' /proc/net/unix | head -n 1)
+  [ -n "$inode" ] || return 1
+  for fd in /proc/"$xvfb_pid"/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "socket:[$inode]" ] && return 0
+  done
+  return 1
 }
 
 # Wine's desktop process belongs to its server and keeps the display it
@@ -87,6 +142,7 @@ end_server() {
 # run_launcher <kx-launcher.exe>: starts it with Qt's windows platform on the
 # display, its process id in wine_pid.
 run_launcher() {
+  note "starting $1"
   (
     unset QT_QPA_PLATFORM
     KX_WINE_DISPLAY=$DISPLAY exec "$wine_run" "$prefix" "$1"
@@ -122,10 +178,12 @@ launcher_ended() {
 
 # end_dosbox: ends what a play started in this check's Wine prefix (DOSBox,
 # and the command interpreter running the start script with its console) by
-# their process ids and waits until they are gone.
+# their process ids and waits until they are gone. Wine names a process by
+# its Windows command line: "C:\...\cmd.exe /c ..." or "dosbox -conf ...", the
+# program with or without its folder and its extension.
 play_pids() {
   local pid
-  for pid in $(pgrep -f '(dosbox|cmd|conhost)\.exe'); do
+  for pid in $(pgrep -f '(^|[/\\])(dosbox|cmd|conhost)(\.exe)?( |$)'); do
     tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$pid"
   done
 }
@@ -138,6 +196,7 @@ end_dosbox() {
   local pids
   pids=$(play_pids)
   [ -n "$pids" ] || return 0
+  note "ending $(echo $pids)"
   kill $pids 2>/dev/null || true
   wait_for 20 bash -c "! kill -0 ${pids//$'\n'/ } 2>/dev/null"
 }
@@ -179,12 +238,14 @@ count() {
 keys_to() {
   local window=$1
   shift
+  note "keys to $window ($(xdotool getwindowname "$window" 2>/dev/null)): $*"
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool mousemove --sync "$((X + WIDTH / 2))" "$((Y + HEIGHT / 2))"
   xdotool "$@"
 }
 
 click() { # <x> <y> in the client area
+  note "click at $1,$2 of the client area"
   xdotool mousemove --sync "$((cx + $1))" "$((cy + $2))" click 1
 }
 
