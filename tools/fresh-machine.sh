@@ -52,10 +52,11 @@ mirror=$(
              }
            }' "$f"
     done
-    [ -f /etc/apt/sources.list ] &&
+    if [ -f /etc/apt/sources.list ]; then
       awk '$1 == "deb" && $0 ~ /[ \t]bookworm[ \t]/ && $0 ~ /[ \t]main([ \t]|$)/ {
              for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/) { print $i; break }
            }' /etc/apt/sources.list
+    fi
   } | head -n 1
 )
 [ -n "$mirror" ] || { say "this system's apt sources name no mirror of bookworm main"; exit 1; }
@@ -109,6 +110,7 @@ fi
 rm -f "$root.debootstrap.log"
 # The machine'"'"'s own apt configuration and name server; not the deb-src
 # entries that the project'"'"'s tools add.
+rm -f "$root/etc/apt/sources.list"
 cp -a /etc/apt/. "$root/etc/apt/"
 rm -f "$root"/etc/apt/sources.list.d/kx-deb-src.*
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
