@@ -143,7 +143,7 @@ TEST(PlayInShippedDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
 // The shipped DOSBox that cannot run says why: without its SDL.dll the
 // system's loader refuses it, and with a video driver SDL lacks it ends
 // before its window is ever ready (with 0, after its own error line, which
-// the shipped SDL keeps in no stdout.txt).
+// the shipped SDL keeps in stdout.txt beside it, and the failure quotes).
 TEST(PlayInShippedDosbox, ADosboxThatCannotRunSaysWhy) {
     using Cause = kx::platform::StartFailure::Cause;
     const fs::path dosboxBuild = KX_DOSBOX_FOR_WINDOWS;
@@ -158,7 +158,8 @@ TEST(PlayInShippedDosbox, ADosboxThatCannotRunSaysWhy) {
     };
     const Case cases[] = {
         {"SDL.dll missing", false, "dummy", Cause::LibraryMissing, 0xC0000135, "SDL.dll", ""},
-        {"no video", true, "none", Cause::ExitCode, 0, "", ""},
+        {"no video", true, "none", Cause::ExitCode, 0, "",
+         "Exit to error: Can't init SDL No available video device"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -122,7 +122,8 @@ enum class Ended {
 // What an exit code says of a start that ended at once. Nothing for a
 // program that ended well: with 0 and no error line, unless it is a windowed
 // program that ended at once, which a program that ran never does (DOSBox
-// ends with 0 after its own error, and the shipped SDL keeps no stdout.txt).
+// ends with 0 after its own error, whose line SDL keeps in stdout.txt only
+// where it may write beside the program).
 std::optional<StartFailure> failureOf(DWORD code, Ended ended, const std::string& program,
                                       ULONGLONG since) {
     const bool byInterpreter = ended == Ended::Interpreter;
