@@ -54,6 +54,16 @@ has_program_and_dosbox_only() {
   [ -z "$extra" ] || fail "unexpected files in $1: $extra"
 }
 
+# dosbox_output <program folder>: the last lines of what DOSBox wrote (its
+# SDL keeps them beside it), for a failure's message.
+dosbox_output() {
+  local f
+  for f in "$1/data/_dosbox/stdout.txt" "$1/data/_dosbox/stderr.txt"; do
+    [ -f "$f" ] && printf '[%s: %s] ' "$(basename "$f")" "$(tail -n 4 "$f" | tr -d '\r' | tr '\n' '|')"
+  done
+  return 0
+}
+
 # plays_game_2 <program folder> <shot name>: with START.COM as game 2, a click
 # on the row's play button starts the shipped DOSBox, which runs it; DOSBox is
 # ended afterwards.
@@ -65,7 +75,7 @@ plays_game_2() {
   click $((232 + 37)) $((row_top[2] + 12))
   printf 'KX2 OK\r\n' >"$work/proof.txt"
   wait_for 60 cmp -s "$done" "$work/proof.txt" ||
-    fail "DOSBox did not run game 2's program: $(cat "$done" 2>/dev/null || echo no DONE.TXT); windows: $(window_names); the launcher's box: $(is_shown '^KX Launcher$' && echo shown || echo none); running: $(play_programs)"
+    fail "DOSBox did not run game 2's program: $(cat "$done" 2>/dev/null || echo no DONE.TXT); windows: $(window_names); the launcher's box: $(is_shown '^KX Launcher$' && echo shown || echo none); running: $(play_programs); DOSBox wrote: $(dosbox_output "$1")"
   wait_for 20 is_shown '^DOSBox' || fail "no DOSBox window; windows: $(window_names)"
   # SDL keeps DOSBox's output beside it, where the launcher quotes it from.
   grep -q 'DOSBox' "$1/data/_dosbox/stdout.txt" 2>/dev/null ||
