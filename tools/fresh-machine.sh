@@ -67,7 +67,7 @@ for old in "$parent"/*.lock; do
   [ -e "$old" ] || continue
   if flock -n "$old" true; then
     say "removing ${old%.lock}, left by a run that was killed"
-    rm -rf --one-file-system "${old%.lock}" && rm -f "$old"
+    rm -rf --one-file-system "${old%.lock}" && rm -f "$old" "${old%.lock}.debootstrap.log"
   fi
 done
 
@@ -87,7 +87,7 @@ cleanup() {
   else
     rm -rf --one-file-system "$root"
   fi
-  rm -f "$root.lock"
+  rm -f "$root.lock" "$root.debootstrap.log"
   exit "$status"
 }
 trap cleanup EXIT
