@@ -50,7 +50,7 @@ watch_plays() {
       for pid in $(play_pids); do
         [ -z "${seen[$pid]:-}" ] || continue
         seen[$pid]=1
-        note "started $pid (parent $(ps -o ppid= -p "$pid" | tr -d ' ')): $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+        note "started $pid: $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"
       done
     done
   ) &
@@ -154,7 +154,7 @@ run_launcher() {
 # waits for its main window; sets main_window and the client origin cx, cy.
 start_launcher() {
   run_launcher "$1"
-  wait_for 60 find_main || fail "the main window did not show; the launcher $(kill -0 "$wine_pid" 2>/dev/null && echo runs || echo ended); windows: $(window_names)"
+  wait_for 60 find_main || fail "the main window did not show; the launcher $(kill -0 "$wine_pid" 2>/dev/null && echo runs || echo ended); windows: $(window_names); X windows: $(xwininfo -root -children 2>/dev/null | grep -c '^ *0x'); Wine processes: $(prefix_programs)"
   eval "$(xdotool getwindowgeometry --shell "$main_window")"
   cx=$X
   cy=$Y
@@ -181,16 +181,24 @@ launcher_ended() {
 # their process ids and waits until they are gone. Wine names a process by
 # its Windows command line: "C:\...\cmd.exe /c ..." or "dosbox -conf ...", the
 # program with or without its folder and its extension.
-play_pids() {
+play_pids() { prefix_pids '(^|[/\\])(dosbox|cmd|conhost)(\.exe)?( |$)'; }
+# prefix_pids <pattern>: the processes of this check's Wine prefix whose
+# command line matches.
+prefix_pids() {
   local pid
-  for pid in $(pgrep -f '(^|[/\\])(dosbox|cmd|conhost)(\.exe)?( |$)'); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$pid"
+  for pid in $(pgrep -f "$1"); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$prefix" && echo "$pid"
   done
+}
+# What runs in this check's Wine prefix, for a failure's message.
+prefix_programs() {
+  local pid
+  for pid in $(prefix_pids .); do printf '[%s] ' "$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"; done
 }
 # What a play started that still runs, by program name, for a failure's message.
 play_programs() {
   local pid
-  for pid in $(play_pids); do printf '%s ' "$(tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1)"; done
+  for pid in $(play_pids); do printf '%s ' "$(tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | head -n 1)"; done
 }
 end_dosbox() {
   local pids
