@@ -134,9 +134,20 @@ own_display() {
 # Wine's desktop process belongs to its server and keeps the display it
 # started with: after Wine ran without the display (the installer, reg), the
 # launcher must start with a server of its own.
+# A Wine program of the prefix that was still starting when its server was
+# ended starts a server of its own, whose desktop has no display: the next
+# program would then show its windows nowhere. So the server is ended until no
+# Wine process of the prefix is left.
 end_server() {
-  /usr/lib/wine/wineserver64 -k 2>/dev/null || true
-  /usr/lib/wine/wineserver64 -w 2>/dev/null || true
+  local round
+  for round in 1 2 3 4 5 6 7 8 9 10; do
+    /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    /usr/lib/wine/wineserver64 -w 2>/dev/null || true
+    sleep 0.2
+    [ -n "$(wine_pids)" ] || return 0
+    note "Wine processes left after the server ended (round $round): $(wine_pids | tr '\n' ' ')"
+  done
+  return 0
 }
 
 # run_launcher <kx-launcher.exe>: starts it with Qt's windows platform on the
@@ -190,10 +201,18 @@ prefix_pids() {
     tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$prefix" && echo "$pid"
   done
 }
+# Wine's server and programs in this check's prefix: processes of Wine's own
+# executables (its loader and its server).
+wine_pids() {
+  local pid
+  for pid in $(prefix_pids .); do
+    case $(readlink "/proc/$pid/exe" 2>/dev/null) in /usr/lib/wine/*) echo "$pid" ;; esac
+  done
+}
 # What runs in this check's Wine prefix, for a failure's message.
 prefix_programs() {
   local pid
-  for pid in $(prefix_pids .); do printf '[%s] ' "$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"; done
+  for pid in $(wine_pids); do printf '[%s] ' "$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"; done
 }
 # What a play started that still runs, by program name, for a failure's message.
 play_programs() {
