@@ -4,7 +4,9 @@
 
 namespace kx {
 
-std::string gamesHost() { return KX_GAMES_HOST; }
+std::string gamesHost() {
+    return KX_GAMES_HOST;
+}
 
 DownloadAction downloadAction(int n) {
     const std::string site = "http://" + gamesHost() + "/";

@@ -355,7 +355,9 @@ void TTimer::setInterval(int milliseconds) {
 // --- TFileListBox -----------------------------------------------------------
 
 // The box is never shown: it holds its names and paints nothing.
-TFileListBox::TFileListBox(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+TFileListBox::TFileListBox(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 // --- TOpenDialog ------------------------------------------------------------
 

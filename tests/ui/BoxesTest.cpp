@@ -236,8 +236,8 @@ private Q_SLOTS:
         row("DOSBox is no program", false,
             notAProgramMessage(games, dosbox, platform::ProgramFault::Empty));
         row("message while another program is active", false, "Нужно выбрать SCIV.EXE", {}, false);
-        row("error while another program is active", true, "Cannot open file C:\\KX\\a.conf",
-            {}, false);
+        row("error while another program is active", true, "Cannot open file C:\\KX\\a.conf", {},
+            false);
     }
     void boxesFitTheWorkArea() {
         QFETCH(bool, error);
