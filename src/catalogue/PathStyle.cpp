@@ -1,6 +1,6 @@
 #include "catalogue/PathStyle.h"
 
-#include "catalogue/Text.h"
+#include "common/Text.h"
 #include "platform/Platform.h"
 
 namespace kx {

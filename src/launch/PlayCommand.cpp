@@ -1,7 +1,7 @@
 #include "launch/PlayCommand.h"
 
 #include "catalogue/GameTable.h"
-#include "catalogue/Text.h"
+#include "common/Text.h"
 #include "launch/DosboxConfig.h"
 #include "launch/InterpreterConfig.h"
 #include "launch/LineList.h"
@@ -19,9 +19,8 @@ std::string configNotFoundMessage(const Layout& layout, int n) {
 }
 
 std::string mountFolderTooLongMessage(const Layout& layout, int n) {
-    return "Путь к папке игры слишком длинный для DOSBox: \"" +
-           withDoubled(layout.gameFolder(n), '&') + "\" - DOSBox принимает не больше " +
-           std::to_string(longestMountFolder - 1) +
+    return "Путь к папке игры слишком длинный для DOSBox: \"" + shownAsIs(layout.gameFolder(n)) +
+           "\" - DOSBox принимает не больше " + std::to_string(longestMountFolder - 1) +
            " байт.\r\n\r\nПоложите программу в папку с более коротким путём.";
 }
 
@@ -41,7 +40,7 @@ std::string startProgramMissingMessage(const Layout& layout,
                                        const std::vector<std::string>& places) {
     std::string where;
     for (std::size_t i = 0; i < places.size(); ++i)
-        where += (i ? ", \"" : "\"") + withDoubled(places[i], '&') + "\"";
+        where += (i ? ", \"" : "\"") + shownAsIs(places[i]) + "\"";
     return "Не найден DOSBox: программы " + std::string(startProgram) +
            " нет ни в одной из папок, где её ищет программа: " + where + ".\r\n\r\n" +
            dosboxAdvice(layout);
@@ -49,7 +48,7 @@ std::string startProgramMissingMessage(const Layout& layout,
 
 std::string notAProgramMessage(const Layout& layout, const std::string& file,
                                platform::ProgramFault fault) {
-    const std::string named = "Файл DOSBox \"" + withDoubled(file, '&') + "\"";
+    const std::string named = "Файл DOSBox \"" + shownAsIs(file) + "\"";
     std::string what;
     switch (fault) {
     case platform::ProgramFault::Empty:
@@ -85,7 +84,7 @@ std::string exitCodeText(long long code) {
 std::string startFailedMessage(const Layout& layout, const platform::StartFailure& failure) {
     using Cause = platform::StartFailure::Cause;
     const std::string file =
-        failure.program.empty() ? std::string() : " \"" + withDoubled(failure.program, '&') + "\"";
+        failure.program.empty() ? std::string() : " \"" + shownAsIs(failure.program) + "\"";
     std::string text;
     bool advise = true;
     switch (failure.cause) {
@@ -96,7 +95,7 @@ std::string startFailedMessage(const Layout& layout, const platform::StartFailur
         break;
     case Cause::LibraryMissing:
         text = "Не удалось запустить DOSBox" + file + ": не найдена нужная ему библиотека" +
-               (failure.library.empty() ? " (DLL)" : " " + withDoubled(failure.library, '&')) + ".";
+               (failure.library.empty() ? " (DLL)" : " " + shownAsIs(failure.library)) + ".";
         break;
     case Cause::DamagedProgram:
         text = "Не удалось запустить DOSBox" + file +
@@ -114,16 +113,16 @@ std::string startFailedMessage(const Layout& layout, const platform::StartFailur
         break;
     }
     if (!failure.errorLine.empty())
-        text += "\r\n\r\nDOSBox сообщил: \"" + withDoubled(failure.errorLine, '&') + "\"";
+        text += "\r\n\r\nDOSBox сообщил: \"" + shownAsIs(failure.errorLine) + "\"";
     if (advise)
         text += "\r\n\r\n" + dosboxAdvice(layout);
     return text;
 }
 
 std::string folderNotSayableMessage(platform::TextReader reader, const std::string& folder) {
-    const std::string named = "\"" + withDoubled(folder, '&') + "\"";
+    const std::string named = "\"" + shownAsIs(folder) + "\"";
     const std::string missing =
-        "\"" + withDoubled(platform::firstMissingCharacter(reader, folder), '&') + "\"";
+        "\"" + shownAsIs(platform::firstMissingCharacter(reader, folder)) + "\"";
     const std::string what =
         reader == platform::TextReader::Dosbox
             ? "Путь к папке игры " + named + " нельзя передать DOSBox: в его кодировке нет знака " +

@@ -9,7 +9,9 @@
 #include "catalogue/Presence.h"
 #include "launch/PlayCommand.h"
 #include "platform/Platform.h"
+#include "ui/Application.h"
 #include "ui/BackgroundWork.h"
+#include "ui/ErrorHandler.h"
 #include "ui/MessageBox.h"
 #include "ui/Unit2.h"
 

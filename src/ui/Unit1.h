@@ -27,7 +27,7 @@ public:
     const Layout& layout() const { return m_layout; }
 
     // Event handlers. They may throw; the window runs each of them through the
-    // central error handler (runHandler).
+    // central error handler (runHandler, ErrorHandler.h).
     void FormShow(QObject* Sender);
     void FindGamesTimerTimer(QObject* Sender); // one poll of the six games
     void FormClose(QObject* Sender);

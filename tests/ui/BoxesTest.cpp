@@ -4,10 +4,12 @@
 #include "UiFixture.h"
 
 #include "catalogue/InstallPathCheck.h"
+#include "common/Errors.h"
 #include "launch/PlayCommand.h"
-#include "platform/Errors.h"
 #include "ui/ErrorBox.h"
+#include "ui/ErrorHandler.h"
 #include "ui/MessageBox.h"
+#include "ui/MnemonicText.h"
 #include "ui/ScreenFit.h"
 #include "ui/Vcl.h"
 

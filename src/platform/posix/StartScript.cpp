@@ -4,8 +4,8 @@
 
 #include "platform/posix/StartScript.h"
 
-#include "platform/Errors.h"
-#include "platform/Lines.h"
+#include "common/Errors.h"
+#include "common/Lines.h"
 #include "platform/PlatformNative.h"
 #include "platform/posix/Programs.h"
 

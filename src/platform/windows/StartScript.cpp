@@ -2,7 +2,7 @@
 // interpreter, and the hand-over lasts until the program it names runs (its
 // window ready) or has ended, or the interpreter has ended without it.
 
-#include "platform/Lines.h"
+#include "common/Lines.h"
 #include "platform/PlatformNative.h"
 #include "platform/windows/Helpers.h"
 
