@@ -17,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QUrl>
 
@@ -52,18 +53,6 @@ QString text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-// Runs a call when it goes out of scope, on any way out.
-template <class Call> class ScopeExit {
-public:
-    explicit ScopeExit(Call call) : m_call(std::move(call)) {}
-    ~ScopeExit() { m_call(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    Call m_call;
-};
-
 // The main window's side of the find command: its open-file dialog, the
 // message box, the wait without input, and the progress in its caption.
 class FindThroughWindow : public FindWindow {
@@ -80,7 +69,7 @@ public:
         // Reports still queued when the work is over go with this object.
         QObject progressReceiver;
         m_progressReceiver = &progressReceiver;
-        const ScopeExit forget([this] { m_progressReceiver = nullptr; });
+        const auto forget = qScopeGuard([this] { m_progressReceiver = nullptr; });
         runWhileWindowsWait(work);
     }
     void reportProgress(int percent) override {
@@ -329,10 +318,13 @@ void TForm1::FindPC1Click(QObject* Sender) {
     FindGamesTimer->setEnabled(false);
     setHint(Caption());
     // Whatever happens, the caption goes back and polling resumes before an
-    // error is shown: the launcher keeps following the disk.
-    const ScopeExit restore([this] {
+    // error of the find is shown: the launcher keeps following the disk.
+    // Neither step throws: a timer the system cannot supply is shown in the
+    // error box here, after the caption is back, and polling stays stopped
+    // until a later resume starts it.
+    const auto restore = qScopeGuard([this] {
         setCaption(Hint());
-        FindGamesTimer->setEnabled(true);
+        runHandler([this] { FindGamesTimer->setEnabled(true); });
     });
     FindThroughWindow window(*this);
     findOnPc(m_layout, n, window);

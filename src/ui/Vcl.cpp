@@ -213,14 +213,19 @@ TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
 // --- TTimer -----------------------------------------------------------------
 
 namespace {
-[[noreturn]] void noTimer() {
-    throw Error("Not enough timers available");
+TTimer::Supply& supply() {
+    static TTimer::Supply instance;
+    return instance;
 }
 } // namespace
 
 TTimer::TTimer(QObject* parent) : QTimer(parent) {
     setTimerType(Qt::PreciseTimer); // periods measured from tick to tick
     setSingleShot(false);
+}
+
+void TTimer::setSupply(Supply replacement) {
+    supply() = std::move(replacement);
 }
 
 void TTimer::setEnabled(bool enabled) {
@@ -231,8 +236,7 @@ void TTimer::setEnabled(bool enabled) {
         return;
     }
     start();
-    if (!isActive())
-        noTimer();
+    checkStarted();
 }
 
 void TTimer::setInterval(int milliseconds) {
@@ -240,8 +244,15 @@ void TTimer::setInterval(int milliseconds) {
         return;
     const bool wasActive = isActive();
     QTimer::setInterval(milliseconds); // restarts the period of a running timer
-    if (wasActive && !isActive())
-        noTimer();
+    if (wasActive)
+        checkStarted();
+}
+
+void TTimer::checkStarted() {
+    if (isActive() && (!supply() || supply()(*this)))
+        return;
+    stop();
+    throw Error("Not enough timers available");
 }
 
 // --- TFileListBox -----------------------------------------------------------

@@ -169,10 +169,24 @@ public:
 
     bool Enabled() const { return isActive(); }
     // Throws kx::Error "Not enough timers available" when the system cannot
-    // supply the timer.
+    // supply the timer; it then stays disabled.
     void setEnabled(bool enabled);
     int Interval() const { return interval(); }
+    // Throws as setEnabled does when the new interval restarts a running
+    // timer and the system cannot supply it; it is then disabled.
     void setInterval(int milliseconds);
+
+    // For tests: whether the system can supply the timer, asked each time it
+    // starts to run (enabled, or restarted by a new interval). False makes
+    // that start fail as it does when the system has no timer left. An empty
+    // function leaves it to the system.
+    using Supply = std::function<bool(const TTimer& timer)>;
+    static void setSupply(Supply supply);
+
+private:
+    // The timer has just been started: throws when it does not run, as the
+    // system or the test's supply says, and leaves it stopped.
+    void checkStarted();
 };
 
 // A list box of names; the main window keeps one, hidden, in its layout.
