@@ -273,7 +273,8 @@ private Q_SLOTS:
                 needed = {textLabel->minimumSizeHint().width(),
                           textLabel->hasHeightForWidth() ? textLabel->heightForWidth(label.width())
                                                          : textLabel->sizeHint().height()};
-                saveScreen(screen, QStringLiteral("box-") + QTest::currentDataTag());
+                saveScreen(screen,
+                           QStringLiteral("box-") + QString::fromLatin1(QTest::currentDataTag()));
                 box.close();
             });
         QVERIFY(closed);
