@@ -137,30 +137,29 @@ std::string folderNotSayableMessage(platform::TextReader reader, const std::stri
 PlayPreparation preparePlay(const Layout& layout, int n) {
     const std::string configPath = layout.dosboxConfig(n);
     if (!platform::fileExists(configPath))
-        return {configNotFoundMessage(layout, n), {}, {}};
+        return {.message = configNotFoundMessage(layout, n)};
     // The two folders as DOSBox and the command interpreter will read them,
     // before anything is written.
     const auto mountFolder =
         platform::exactPath(platform::TextReader::Dosbox, layout.gameFolder(n));
     if (!mountFolder)
-        return {
-            folderNotSayableMessage(platform::TextReader::Dosbox, layout.gameFolder(n)), {}, {}};
+        return {.message =
+                    folderNotSayableMessage(platform::TextReader::Dosbox, layout.gameFolder(n))};
     if (!mountFolderFits(*mountFolder, layout.style()))
-        return {mountFolderTooLongMessage(layout, n), {}, {}};
+        return {.message = mountFolderTooLongMessage(layout, n)};
     // On Windows a folder that the interpreter's code page cannot name is
     // named by the interpreter itself, as the script's own folder.
     const auto scriptFolder =
         platform::exactPath(platform::TextReader::Interpreter, layout.dosboxFolder());
     if (!scriptFolder && layout.style() != PathStyle::Windows)
-        return {folderNotSayableMessage(platform::TextReader::Interpreter, layout.dosboxFolder()),
-                {},
-                {}};
+        return {.message = folderNotSayableMessage(platform::TextReader::Interpreter,
+                                                   layout.dosboxFolder())};
     const std::string program(startProgram);
     if (const auto places = platform::placesWithoutProgram(layout.dosboxFolder(), program))
-        return {startProgramMissingMessage(layout, *places), {}, {}};
+        return {.message = startProgramMissingMessage(layout, *places)};
     if (const auto file = platform::programFile(layout.dosboxFolder(), program))
         if (const auto fault = platform::programFault(*file); fault != platform::ProgramFault::None)
-            return {notAProgramMessage(layout, *file, fault), {}, {}};
+            return {.message = notAProgramMessage(layout, *file, fault)};
     LineList config;
     config.loadFromFile(configPath);
     setLaunchLines(config, *mountFolder, n);
@@ -170,7 +169,7 @@ PlayPreparation preparePlay(const Layout& layout, int n) {
                                     : ownFolderStartScriptText(n);
     platform::writeTextFile(script, text);
     adjustInterpreterConfig(layout, n);
-    return {std::nullopt, script, std::move(text)};
+    return {.startScript = script, .startScriptText = std::move(text)};
 }
 
 std::string playBusyMessage() {

@@ -212,10 +212,10 @@ struct StartFailure {
         ExitCode,       // it started and ended at once: code is its exit code
     };
     Cause cause = Cause::ExitCode;
-    std::string program;   // the file that was to run; empty when not known
-    long long code = 0;    // see cause
-    std::string library;   // the missing library, when known
-    std::string errorLine; // the program's own error line, when it wrote one
+    std::string program{};   // the file that was to run; empty when not known
+    long long code = 0;      // see cause
+    std::string library{};   // the missing library, when known
+    std::string errorLine{}; // the program's own error line, when it wrote one
 };
 
 // Hands the start script at scriptPath, into which its writer has just written

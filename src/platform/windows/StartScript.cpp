@@ -127,7 +127,8 @@ std::optional<StartFailure> failureOf(DWORD code, Ended ended, const std::string
                                       ULONGLONG since) {
     const bool byInterpreter = ended == Ended::Interpreter;
     using Cause = StartFailure::Cause;
-    StartFailure failure{Cause::ExitCode, program, static_cast<long long>(code), {}, {}};
+    StartFailure failure{
+        .cause = Cause::ExitCode, .program = program, .code = static_cast<long long>(code)};
     if (byInterpreter && (code == interpreterUnknownCommand || code == ERROR_BAD_EXE_FORMAT)) {
         failure.cause = Cause::NotProgram;
     } else if (code == dllNotFound) {
