@@ -135,8 +135,9 @@ own_display() {
 # started with: after Wine ran without the display (the installer, reg), the
 # launcher must start with a server of its own.
 end_server() {
-  /usr/lib/wine/wineserver64 -k 2>/dev/null || true
-  /usr/lib/wine/wineserver64 -w 2>/dev/null || true
+  source "$lib_dir/../../tools/wine-paths.sh"
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
 }
 
 # run_launcher <kx-launcher.exe>: starts it with Qt's windows platform on the
