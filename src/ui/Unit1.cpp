@@ -96,6 +96,15 @@ void TForm1::handle(void (TForm1::*handler)(QObject*, Args...), Sender* sender, 
     runHandler([&] { (this->*handler)(sender, args...); });
 }
 
+void TForm1::connectLink(TLabel* link, LinkHandler click, LinkMoveHandler move, LinkHandler leave) {
+    connect(link, &TLabel::Click, this, [this, link, click] { handle(click, link); });
+    connect(link, &TLabel::MouseMove, this,
+            [this, link, move](Qt::KeyboardModifiers shift, int x, int y) {
+                handle(move, link, shift, x, y);
+            });
+    connect(link, &TLabel::MouseLeave, this, [this, link, leave] { handle(leave, link); });
+}
+
 TForm1::TForm1(Layout layout, QWidget* parent) : TForm(parent), m_layout(std::move(layout)) {
     // Fixed single border; minimise but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -129,13 +138,8 @@ TForm1::TForm1(Layout layout, QWidget* parent) : TForm(parent), m_layout(std::mo
         find->setAlignment(Qt::AlignCenter);
         find->setCaption(QStringLiteral("найти на PC"));
         place(find, 320, rowPlaces[n].linkTop, 89, 16);
-        connect(find, &TLabel::Click, this, [this, find] { handle(&TForm1::FindPC1Click, find); });
-        connect(find, &TLabel::MouseMove, this,
-                [this, find](Qt::KeyboardModifiers shift, int x, int y) {
-                    handle(&TForm1::FindPC1MouseMove, find, shift, x, y);
-                });
-        connect(find, &TLabel::MouseLeave, this,
-                [this, find] { handle(&TForm1::FindPC1MouseLeave, find); });
+        connectLink(find, &TForm1::FindPC1Click, &TForm1::FindPC1MouseMove,
+                    &TForm1::FindPC1MouseLeave);
 
         auto* down = add(new TLabel(this), numbered("DownLink", n));
         down->Tag = n;
@@ -144,14 +148,8 @@ TForm1::TForm1(Layout layout, QWidget* parent) : TForm(parent), m_layout(std::mo
         down->setAlignment(Qt::AlignCenter);
         down->setCaption(QStringLiteral("скачать"));
         place(down, 329, rowPlaces[n].linkTop + 19, 72, 16);
-        connect(down, &TLabel::Click, this,
-                [this, down] { handle(&TForm1::DownLink1Click, down); });
-        connect(down, &TLabel::MouseMove, this,
-                [this, down](Qt::KeyboardModifiers shift, int x, int y) {
-                    handle(&TForm1::DownLink1MouseMove, down, shift, x, y);
-                });
-        connect(down, &TLabel::MouseLeave, this,
-                [this, down] { handle(&TForm1::DownLink1MouseLeave, down); });
+        connectLink(down, &TForm1::DownLink1Click, &TForm1::DownLink1MouseMove,
+                    &TForm1::DownLink1MouseLeave);
     }
     QWidget* previous = nullptr;
     for (int n = 1; n <= GameCount; ++n) {
