@@ -61,6 +61,17 @@ bool pollingFollowsTheDisk(const TForm1& form, int present) {
            QTest::qWaitFor([&] { return control(form, "PlayBut", present)->isEnabled(); }, 2500);
 }
 
+// A find that copies game 1 in resumes polling: no box, and the rows of the
+// games on disk, game 1 and game 2 (installed before), follow at a poll.
+bool aFindResumesPolling(TForm1& form, Recorder& recorder) {
+    FindableGame game;
+    const QStringList before = recorder.events;
+    recorder.dialogAnswers = {path(game.program)};
+    click(control(form, "FindPC", 1));
+    return recorder.events == before && pollingFollowsTheDisk(form, 1) &&
+           control(form, "PlayBut", 2)->isEnabled();
+}
+
 } // namespace
 
 class TimerFailureTest : public QObject {
@@ -84,12 +95,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(!control(form, "PlayBut", 2)->isEnabled()); // no poll has run
 
-        FindableGame game;
-        recorder.dialogAnswers = {path(game.program)};
-        click(control(form, "FindPC", 1));
-        QCOMPARE(recorder.events, QStringList{noTimer});
-        QVERIFY(pollingFollowsTheDisk(form, 1));
-        QVERIFY(control(form, "PlayBut", 2)->isEnabled());
+        QVERIFY(aFindResumesPolling(form, recorder));
     }
 
     // The find's copy is done and the caption back when the error shows;
@@ -169,12 +175,7 @@ private Q_SLOTS:
         QVERIFY(!control(form, "PlayBut", 2)->isEnabled());
         QVERIFY(control(form, "NotFind", 2)->isHidden());
 
-        FindableGame game;
-        recorder.dialogAnswers = {path(game.program)};
-        click(control(form, "FindPC", 1));
-        QCOMPARE(recorder.events, QStringList{noTimer});
-        QVERIFY(pollingFollowsTheDisk(form, 1));
-        QVERIFY(control(form, "PlayBut", 2)->isEnabled());
+        QVERIFY(aFindResumesPolling(form, recorder));
     }
 };
 
