@@ -34,8 +34,8 @@ constexpr double SettleSeconds = 0.5;
 struct Program {
     const char* title;
     std::string path;
-    std::vector<std::string> arguments;
-    std::vector<double> start, processor, peakMiB;
+    std::vector<std::string> arguments{};
+    std::vector<double> start{}, processor{}, peakMiB{};
 };
 
 void measure(Program& program, const std::string& probe, const std::string& log) {
@@ -89,9 +89,9 @@ int main(int argc, char** argv) {
             .string();
     std::printf("kx_bench_startup: %d rounds, launcher %s\n", rounds, programs.launcher.c_str());
 
-    Program launcher{"launcher", programs.launcher, {}, {}, {}, {}};
-    Program bare{"bare", programs.bareWindow, {}, {}, {}, {}};
-    Program text{"text", programs.bareWindow, {"--text"}, {}, {}, {}};
+    Program launcher{.title = "launcher", .path = programs.launcher};
+    Program bare{.title = "bare", .path = programs.bareWindow};
+    Program text{.title = "text", .path = programs.bareWindow, .arguments = {"--text"}};
 
     // One round first to bring the libraries into the page cache; not counted.
     for (Program* program : {&launcher, &bare, &text}) {

@@ -3,9 +3,9 @@
 #include "FuzzCheck.h"
 
 #include "catalogue/Paths.h"
+#include "common/Errors.h"
 #include "launch/DosboxConfig.h"
 #include "launch/LineList.h"
-#include "platform/Errors.h"
 
 #include <array>
 #include <cstddef>

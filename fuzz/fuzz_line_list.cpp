@@ -2,8 +2,8 @@
 // text again; lookup, insertion and removal at positions taken from the input.
 #include "FuzzCheck.h"
 
+#include "common/Errors.h"
 #include "launch/LineList.h"
-#include "platform/Errors.h"
 
 #include <cstddef>
 #include <cstdint>

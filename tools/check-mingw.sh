@@ -16,10 +16,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source tools/wine-paths.sh
+
 start=$SECONDS
 wine_prefix=$PWD/build/mingw/wine
+# What the two toolchain builds print, this run's own: two runs at once do
+# not share it.
+toolchain_out=$(mktemp -d "${TMPDIR:-/tmp}/kx-mingw-toolchain.XXXXXX")
 end_wine() {
-  WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+  WINEPREFIX=$wine_prefix "$wineserver" -k 2>/dev/null || true
+  rm -rf "$toolchain_out"
 }
 trap end_wine EXIT
 
@@ -39,10 +45,10 @@ step() {
   echo "check-mingw: $name: $((SECONDS - from)) s" >&2
 }
 
-step "Qt for Windows" 4800 tools/build-qt-mingw.sh >"${TMPDIR:-/tmp}/kx-qt-mingw.txt"
-qt=$(tail -n 1 "${TMPDIR:-/tmp}/kx-qt-mingw.txt")
-step "DOSBox for Windows" 1800 tools/build-dosbox-mingw.sh >"${TMPDIR:-/tmp}/kx-dosbox-mingw.txt"
-dosbox=$(tail -n 1 "${TMPDIR:-/tmp}/kx-dosbox-mingw.txt")
+step "Qt for Windows" 4800 tools/build-qt-mingw.sh >"$toolchain_out/qt.txt"
+qt=$(tail -n 1 "$toolchain_out/qt.txt")
+step "DOSBox for Windows" 1800 tools/build-dosbox-mingw.sh >"$toolchain_out/dosbox.txt"
+dosbox=$(tail -n 1 "$toolchain_out/dosbox.txt")
 echo "Qt for Windows: $qt; DOSBox for Windows: $dosbox"
 
 step configure 300 cmake --preset mingw -DKX_QT_MINGW_PREFIX="$qt" -DKX_DOSBOX_MINGW_PREFIX="$dosbox"
@@ -61,7 +67,7 @@ done
 # instead of starting and ending servers of their own, fifteen at once at the
 # first moment of the run. The window checks end it and start their own; the
 # trap ends whichever is left.
-WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver64 -w
-WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver64 -p
+WINEPREFIX=$wine_prefix "$wineserver" -w
+WINEPREFIX=$wine_prefix "$wineserver" -p
 step "tests under Wine" 2400 ctest --preset mingw -j"$(nproc)"
 echo "mingw-w64 build, its packages and its tests under Wine: $((SECONDS - start)) s."

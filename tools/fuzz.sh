@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer in build/fuzz, then runs each on a fresh copy of
-# its seed corpus for KX_FUZZ_SECONDS seconds (30 unless set). Fails when a
+# UndefinedBehaviorSanitizer in build/fuzz (warnings are errors, as in the dev
+# preset), then runs each on a fresh copy of its seed corpus for
+# KX_FUZZ_SECONDS seconds (30 unless set). Fails when a
 # target crashes or finds a broken property; the input that did it is kept in
 # build/fuzz/artifacts/<target>/ and can be replayed with
 #   build/fuzz/fuzz/<target> <file>
@@ -19,6 +20,7 @@ flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefin
 flags+=" -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS"
 cmake -S . -B build/fuzz -G Ninja \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
   -DKX_BUILD_UI=OFF -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=OFF -DKX_BUILD_FUZZ=ON
 cmake --build build/fuzz -j2 --target "${targets[@]}"
 

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev fonts-dejavu-core
   dosbox
   mingw-w64 wine64
-  clang libclang-rt-14-dev llvm
+  clang libclang-rt-14-dev llvm clang-format
   xvfb xauth x11-utils imagemagick xdotool fonts-wine fonts-liberation nsis
   xz-utils perl unzip autoconf automake libtool
   nasm strace acl procps

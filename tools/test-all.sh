@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the launcher with its tests and runs every
+# Installs what is missing, checks the layout of the C++ files
+# (tools/check-format.sh), builds the launcher with its tests and runs every
 # test: the Linux build, the sanitizers, the fuzz targets, and the Windows
 # build under Wine (tools/check-mingw.sh).
 #
@@ -23,6 +24,7 @@ timed() {
 }
 
 timed "install" tools/install-deps.sh
+timed "format" tools/check-format.sh
 
 mkdir -p build
 toolchain_log=build/mingw-toolchain.log

@@ -17,8 +17,7 @@ fi
 prefix=$1
 shift
 
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
+source "$(dirname "$0")/wine-paths.sh"
 if [ ! -x "$wine" ] || [ ! -x "$wineserver" ]; then
   echo "$0: Wine is not installed (Debian package wine64)" >&2
   exit 2

@@ -9,7 +9,9 @@ bool namesGameProgram(std::string_view chosenPath, int n, PathStyle style) {
     return fileNamePart(style, chosenPath) == GameExe.at(n);
 }
 
-std::string needToChooseMessage(int n) { return "Нужно выбрать " + std::string(GameExe.at(n)); }
+std::string needToChooseMessage(int n) {
+    return "Нужно выбрать " + std::string(GameExe.at(n));
+}
 
 int progressPercent(int i, int count) {
     if (count <= 1)

@@ -7,8 +7,8 @@
 namespace kx {
 
 struct DownloadAction {
-    std::optional<std::string> message; // shown first, for games without a common link
-    std::string url;                    // then opened
+    std::optional<std::string> message{}; // shown first, for games without a common link
+    std::string url;                      // then opened
 };
 
 // The host of the games web site (a build setting).

@@ -3,10 +3,10 @@
 // closes. It reads no command-line arguments and always exits with code 0.
 
 #include "catalogue/Paths.h"
+#include "ui/Application.h"
 #include "ui/MessageBox.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
-#include "ui/Vcl.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -15,8 +15,8 @@ using GameTexts = std::array<std::string_view, GameCount + 1>;
 inline constexpr GameTexts GameDir = {"", "KX1v", "KX2", "KX3", "KX4", "KX5", "KX6"};
 
 // The program that starts each game inside DOSBox; also its presence marker.
-inline constexpr GameTexts GameExe = {"",           "SCIDHUV.EXE", "START.COM", "SCIV.EXE",
-                                      "NEWSCIV.EXE", "SIERRA.EXE",  "SIERRA.EXE"};
+inline constexpr GameTexts GameExe = {
+    "", "SCIDHUV.EXE", "START.COM", "SCIV.EXE", "NEWSCIV.EXE", "SIERRA.EXE", "SIERRA.EXE"};
 
 // Caption of each row's title; "&&" shows as one "&".
 inline constexpr GameTexts GameTitle = {"",         "KX1 VGA",  "KX2 EGA", "KX3 EGA (eng)",
@@ -30,15 +30,17 @@ inline constexpr GameTexts GameRunArguments = {"", "", "", "", "", "", " -o reso
 // the whole file written.
 enum class InterpreterEdit { None, SoundDriverLine, WholeFile };
 inline constexpr std::array<InterpreterEdit, GameCount + 1> GameInterpreterEdit = {
-    InterpreterEdit::None,           InterpreterEdit::SoundDriverLine, InterpreterEdit::None,
-    InterpreterEdit::None,           InterpreterEdit::SoundDriverLine, InterpreterEdit::None,
+    InterpreterEdit::None,     InterpreterEdit::SoundDriverLine, InterpreterEdit::None,
+    InterpreterEdit::None,     InterpreterEdit::SoundDriverLine, InterpreterEdit::None,
     InterpreterEdit::WholeFile};
 
 // The game's archive below files/ on the games web site, for the games with a
 // direct download link; "" for the others.
-inline constexpr GameTexts GameArchive = {"", "", "KX2ega_Vornik_RUS.rar", "Vornik_KX3_eng.rar",
-                                          "", "", ""};
+inline constexpr GameTexts GameArchive = {"", "", "KX2ega_Vornik_RUS.rar", "Vornik_KX3_eng.rar", "",
+                                          "", ""};
 
-constexpr bool isGameNumber(long long n) { return n >= 1 && n <= GameCount; }
+constexpr bool isGameNumber(long long n) {
+    return n >= 1 && n <= GameCount;
+}
 
 } // namespace kx

@@ -1,6 +1,6 @@
 #include "catalogue/InstallPathCheck.h"
 
-#include "catalogue/Text.h"
+#include "common/Text.h"
 
 namespace kx {
 
@@ -50,13 +50,13 @@ std::optional<std::string> installPathMessage(std::string_view appPath) {
         const std::size_t length = characterLength(appPath, pos);
         const std::string_view character = appPath.substr(pos, length);
         if (isRussianLetter(character))
-            return "В пути замечены русские буквы \"" + withDoubled(appPath.substr(0, pos), '&') +
-                   "&" + std::string(character) +
+            return "В пути замечены русские буквы \"" + shownAsIs(appPath.substr(0, pos)) + "&" +
+                   std::string(character) +
                    "\" - из-за особенностей DosBox, игры не будут работать." + std::string(advice);
         if (breaksTheMountLine(character))
             return "В пути замечен недопустимый знак (кавычка, перевод строки или другой "
                    "управляющий знак) после \"" +
-                   withDoubled(appPath.substr(0, pos), '&') +
+                   shownAsIs(appPath.substr(0, pos)) +
                    "\" - из-за него DosBox не сможет открыть папку игры." + std::string(advice);
         pos += length;
     }

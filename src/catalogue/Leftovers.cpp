@@ -1,7 +1,7 @@
 #include "catalogue/Leftovers.h"
 
 #include "catalogue/GameTable.h"
-#include "platform/Errors.h"
+#include "common/Errors.h"
 #include "platform/Platform.h"
 
 namespace kx {

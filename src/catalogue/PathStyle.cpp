@@ -1,6 +1,6 @@
 #include "catalogue/PathStyle.h"
 
-#include "catalogue/Text.h"
+#include "common/Text.h"
 #include "platform/Platform.h"
 
 namespace kx {
@@ -17,10 +17,12 @@ std::size_t nameStart(PathStyle style, std::string_view path) {
 
 PathStyle nativePathStyle() {
     return platform::separator() == separatorOf(PathStyle::Windows) ? PathStyle::Windows
-                                                                     : PathStyle::Posix;
+                                                                    : PathStyle::Posix;
 }
 
-char separatorOf(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
+char separatorOf(PathStyle style) {
+    return style == PathStyle::Windows ? '\\' : '/';
+}
 
 std::string fileNamePart(PathStyle style, std::string_view path) {
     return std::string(path.substr(nameStart(style, path)));

@@ -30,24 +30,36 @@ std::string programFolderUnknownMessage() {
            "файлу.\r\n\r\nПрограмма закроется, ничего не изменив.";
 }
 
-std::string Layout::dataFolder() const { return m_appPath + "data" + separator(); }
+std::string Layout::dataFolder() const {
+    return m_appPath + "data" + separator();
+}
 
-std::string Layout::gameFolder(int n) const { return dataFolder() + std::string(GameDir.at(n)); }
+std::string Layout::gameFolder(int n) const {
+    return dataFolder() + std::string(GameDir.at(n));
+}
 
 std::string Layout::inGameFolder(int n, std::string_view name) const {
     return gameFolder(n) + separator() + std::string(name);
 }
 
-std::string Layout::presenceMarker(int n) const { return inGameFolder(n, GameExe.at(n)); }
+std::string Layout::presenceMarker(int n) const {
+    return inGameFolder(n, GameExe.at(n));
+}
 
-std::string Layout::interpreterConfig(int n) const { return inGameFolder(n, "RESOURCE.CFG"); }
+std::string Layout::interpreterConfig(int n) const {
+    return inGameFolder(n, "RESOURCE.CFG");
+}
 
-std::string Layout::dosboxFolder() const { return dataFolder() + "_dosbox" + separator(); }
+std::string Layout::dosboxFolder() const {
+    return dataFolder() + "_dosbox" + separator();
+}
 
 std::string Layout::dosboxConfig(int n) const {
     return dosboxFolder() + std::string(GameDir.at(n)) + ".conf";
 }
 
-std::string Layout::startScript() const { return dosboxFolder() + "rungam.bat"; }
+std::string Layout::startScript() const {
+    return dosboxFolder() + "rungam.bat";
+}
 
 } // namespace kx

@@ -33,13 +33,13 @@ public:
     PathStyle style() const { return m_style; }
     char separator() const { return separatorOf(m_style); }
 
-    std::string dataFolder() const;              // AppPath data\ .
-    std::string gameFolder(int n) const;         // AppPath data\<GameDir>
-    std::string presenceMarker(int n) const;     // game folder \<GameExe>
-    std::string interpreterConfig(int n) const;  // game folder \RESOURCE.CFG
-    std::string dosboxFolder() const;            // AppPath data\_dosbox\ .
-    std::string dosboxConfig(int n) const;       // DOSBox folder <GameDir>.conf
-    std::string startScript() const;             // DOSBox folder rungam.bat
+    std::string dataFolder() const;             // AppPath data\ .
+    std::string gameFolder(int n) const;        // AppPath data\<GameDir>
+    std::string presenceMarker(int n) const;    // game folder \<GameExe>
+    std::string interpreterConfig(int n) const; // game folder \RESOURCE.CFG
+    std::string dosboxFolder() const;           // AppPath data\_dosbox\ .
+    std::string dosboxConfig(int n) const;      // DOSBox folder <GameDir>.conf
+    std::string startScript() const;            // DOSBox folder rungam.bat
     // A file in the game folder of n.
     std::string inGameFolder(int n, std::string_view name) const;
 

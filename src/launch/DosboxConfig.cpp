@@ -1,7 +1,7 @@
 #include "launch/DosboxConfig.h"
 
 #include "catalogue/GameTable.h"
-#include "catalogue/Text.h"
+#include "common/Text.h"
 
 namespace kx {
 

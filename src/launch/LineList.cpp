@@ -1,7 +1,7 @@
 #include "launch/LineList.h"
 
-#include "platform/Errors.h"
-#include "platform/Lines.h"
+#include "common/Errors.h"
+#include "common/Lines.h"
 #include "platform/Platform.h"
 
 #include <algorithm>

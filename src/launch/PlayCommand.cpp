@@ -1,7 +1,7 @@
 #include "launch/PlayCommand.h"
 
 #include "catalogue/GameTable.h"
-#include "catalogue/Text.h"
+#include "common/Text.h"
 #include "launch/DosboxConfig.h"
 #include "launch/InterpreterConfig.h"
 #include "launch/LineList.h"
@@ -19,9 +19,8 @@ std::string configNotFoundMessage(const Layout& layout, int n) {
 }
 
 std::string mountFolderTooLongMessage(const Layout& layout, int n) {
-    return "Путь к папке игры слишком длинный для DOSBox: \"" +
-           withDoubled(layout.gameFolder(n), '&') + "\" - DOSBox принимает не больше " +
-           std::to_string(longestMountFolder - 1) +
+    return "Путь к папке игры слишком длинный для DOSBox: \"" + shownAsIs(layout.gameFolder(n)) +
+           "\" - DOSBox принимает не больше " + std::to_string(longestMountFolder - 1) +
            " байт.\r\n\r\nПоложите программу в папку с более коротким путём.";
 }
 
@@ -41,7 +40,7 @@ std::string startProgramMissingMessage(const Layout& layout,
                                        const std::vector<std::string>& places) {
     std::string where;
     for (std::size_t i = 0; i < places.size(); ++i)
-        where += (i ? ", \"" : "\"") + withDoubled(places[i], '&') + "\"";
+        where += (i ? ", \"" : "\"") + shownAsIs(places[i]) + "\"";
     return "Не найден DOSBox: программы " + std::string(startProgram) +
            " нет ни в одной из папок, где её ищет программа: " + where + ".\r\n\r\n" +
            dosboxAdvice(layout);
@@ -49,7 +48,7 @@ std::string startProgramMissingMessage(const Layout& layout,
 
 std::string notAProgramMessage(const Layout& layout, const std::string& file,
                                platform::ProgramFault fault) {
-    const std::string named = "Файл DOSBox \"" + withDoubled(file, '&') + "\"";
+    const std::string named = "Файл DOSBox \"" + shownAsIs(file) + "\"";
     std::string what;
     switch (fault) {
     case platform::ProgramFault::Empty:
@@ -85,7 +84,7 @@ std::string exitCodeText(long long code) {
 std::string startFailedMessage(const Layout& layout, const platform::StartFailure& failure) {
     using Cause = platform::StartFailure::Cause;
     const std::string file =
-        failure.program.empty() ? std::string() : " \"" + withDoubled(failure.program, '&') + "\"";
+        failure.program.empty() ? std::string() : " \"" + shownAsIs(failure.program) + "\"";
     std::string text;
     bool advise = true;
     switch (failure.cause) {
@@ -96,7 +95,7 @@ std::string startFailedMessage(const Layout& layout, const platform::StartFailur
         break;
     case Cause::LibraryMissing:
         text = "Не удалось запустить DOSBox" + file + ": не найдена нужная ему библиотека" +
-               (failure.library.empty() ? " (DLL)" : " " + withDoubled(failure.library, '&')) + ".";
+               (failure.library.empty() ? " (DLL)" : " " + shownAsIs(failure.library)) + ".";
         break;
     case Cause::DamagedProgram:
         text = "Не удалось запустить DOSBox" + file +
@@ -114,16 +113,16 @@ std::string startFailedMessage(const Layout& layout, const platform::StartFailur
         break;
     }
     if (!failure.errorLine.empty())
-        text += "\r\n\r\nDOSBox сообщил: \"" + withDoubled(failure.errorLine, '&') + "\"";
+        text += "\r\n\r\nDOSBox сообщил: \"" + shownAsIs(failure.errorLine) + "\"";
     if (advise)
         text += "\r\n\r\n" + dosboxAdvice(layout);
     return text;
 }
 
 std::string folderNotSayableMessage(platform::TextReader reader, const std::string& folder) {
-    const std::string named = "\"" + withDoubled(folder, '&') + "\"";
+    const std::string named = "\"" + shownAsIs(folder) + "\"";
     const std::string missing =
-        "\"" + withDoubled(platform::firstMissingCharacter(reader, folder), '&') + "\"";
+        "\"" + shownAsIs(platform::firstMissingCharacter(reader, folder)) + "\"";
     const std::string what =
         reader == platform::TextReader::Dosbox
             ? "Путь к папке игры " + named + " нельзя передать DOSBox: в его кодировке нет знака " +
@@ -138,30 +137,29 @@ std::string folderNotSayableMessage(platform::TextReader reader, const std::stri
 PlayPreparation preparePlay(const Layout& layout, int n) {
     const std::string configPath = layout.dosboxConfig(n);
     if (!platform::fileExists(configPath))
-        return {configNotFoundMessage(layout, n), {}, {}};
+        return {.message = configNotFoundMessage(layout, n)};
     // The two folders as DOSBox and the command interpreter will read them,
     // before anything is written.
     const auto mountFolder =
         platform::exactPath(platform::TextReader::Dosbox, layout.gameFolder(n));
     if (!mountFolder)
-        return {
-            folderNotSayableMessage(platform::TextReader::Dosbox, layout.gameFolder(n)), {}, {}};
+        return {.message =
+                    folderNotSayableMessage(platform::TextReader::Dosbox, layout.gameFolder(n))};
     if (!mountFolderFits(*mountFolder, layout.style()))
-        return {mountFolderTooLongMessage(layout, n), {}, {}};
+        return {.message = mountFolderTooLongMessage(layout, n)};
     // On Windows a folder that the interpreter's code page cannot name is
     // named by the interpreter itself, as the script's own folder.
     const auto scriptFolder =
         platform::exactPath(platform::TextReader::Interpreter, layout.dosboxFolder());
     if (!scriptFolder && layout.style() != PathStyle::Windows)
-        return {folderNotSayableMessage(platform::TextReader::Interpreter, layout.dosboxFolder()),
-                {},
-                {}};
+        return {.message = folderNotSayableMessage(platform::TextReader::Interpreter,
+                                                   layout.dosboxFolder())};
     const std::string program(startProgram);
     if (const auto places = platform::placesWithoutProgram(layout.dosboxFolder(), program))
-        return {startProgramMissingMessage(layout, *places), {}, {}};
+        return {.message = startProgramMissingMessage(layout, *places)};
     if (const auto file = platform::programFile(layout.dosboxFolder(), program))
         if (const auto fault = platform::programFault(*file); fault != platform::ProgramFault::None)
-            return {notAProgramMessage(layout, *file, fault), {}, {}};
+            return {.message = notAProgramMessage(layout, *file, fault)};
     LineList config;
     config.loadFromFile(configPath);
     setLaunchLines(config, *mountFolder, n);
@@ -171,7 +169,7 @@ PlayPreparation preparePlay(const Layout& layout, int n) {
                                     : ownFolderStartScriptText(n);
     platform::writeTextFile(script, text);
     adjustInterpreterConfig(layout, n);
-    return {std::nullopt, script, std::move(text)};
+    return {.startScript = script, .startScriptText = std::move(text)};
 }
 
 std::string playBusyMessage() {

@@ -17,9 +17,9 @@ struct PlayPreparation {
     // code page of DOSBox or of the command interpreter, the game folder's
     // path is too long for DOSBox, or DOSBox is nowhere the start script
     // would find it, or the file found is no program the system runs.
-    std::optional<std::string> message;
-    std::string startScript;     // path of the written start script
-    std::string startScriptText; // what was written there, for openStartScript
+    std::optional<std::string> message{};
+    std::string startScript{};     // path of the written start script
+    std::string startScriptText{}; // what was written there, for openStartScript
 };
 
 // Steps of the play command up to the hand-over: checks the DOSBox

@@ -1,5 +1,5 @@
 #include "platform/Platform.h"
-#include "platform/Lines.h"
+#include "common/Lines.h"
 #include "platform/PlatformNative.h"
 
 #include <utility>

@@ -14,9 +14,9 @@
 // small file per concern, named in the sections below, and Helpers.* for what
 // that system's files share. What both systems share is in this folder:
 // Platform.cpp (the temporary files' names, the start script's replaceable
-// opener), with PlatformNative.h between it and the systems; Errors.*; Lines.h.
-// No other file of the project tests which system it runs on. Paths and texts
-// are UTF-8.
+// opener), with PlatformNative.h between it and the systems. The errors it
+// throws are those of common/Errors.h. No other file of the project tests
+// which system it runs on. Paths and texts are UTF-8.
 namespace kx::platform {
 
 // A native window that owns what the shell opens (HWND on Windows, unused elsewhere).
@@ -212,10 +212,10 @@ struct StartFailure {
         ExitCode,       // it started and ended at once: code is its exit code
     };
     Cause cause = Cause::ExitCode;
-    std::string program;   // the file that was to run; empty when not known
-    long long code = 0;    // see cause
-    std::string library;   // the missing library, when known
-    std::string errorLine; // the program's own error line, when it wrote one
+    std::string program{};   // the file that was to run; empty when not known
+    long long code = 0;      // see cause
+    std::string library{};   // the missing library, when known
+    std::string errorLine{}; // the program's own error line, when it wrote one
 };
 
 // Hands the start script at scriptPath, into which its writer has just written

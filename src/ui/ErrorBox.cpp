@@ -1,7 +1,8 @@
 #include "ui/ErrorBox.h"
 
+#include "ui/Application.h"
+#include "ui/MnemonicText.h"
 #include "ui/ScreenFit.h"
-#include "ui/Vcl.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -49,21 +50,23 @@ protected:
     }
 
 private:
-    // text with each word wider than limit broken into pieces, each on a line
-    // of its own; setText() sizes the box again.
+    // text with each word of its lines (forEachShownLine) wider than limit
+    // broken into pieces, each on a line of its own; the line ends stay as
+    // they are. setText() sizes the box again.
     static QString withWordsBroken(const QString& text, const QFont& font, int limit) {
         const QFontMetricsF metrics(font);
         const auto width = [&metrics](const QString& word) {
             return metrics.horizontalAdvance(word);
         };
-        QStringList lines;
-        for (const QString& line : text.split(u'\n')) {
+        QString broken;
+        forEachShownLine(text, [&](QStringView line, QStringView end) {
             QStringList words;
-            for (const QString& word : line.split(u' '))
-                words << piecesThatFit(word, limit, width).join(u'\n');
-            lines << words.join(u' ');
-        }
-        return lines.join(u'\n');
+            for (const QStringView word : line.split(u' '))
+                words << piecesThatFit(word.toString(), limit, width).join(u'\n');
+            broken += words.join(u' ');
+            broken += end;
+        });
+        return broken;
     }
 
     QScreen* m_screen;

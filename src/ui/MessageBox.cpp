@@ -1,14 +1,14 @@
 #include "ui/MessageBox.h"
 
+#include "ui/Application.h"
+#include "ui/MnemonicText.h"
 #include "ui/ScreenFit.h"
-#include "ui/Vcl.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -25,18 +25,17 @@ MessageBox::Recorder& recorder() {
     return instance;
 }
 
-// The lines of the text as the box shows them: each line of the text (CR LF,
-// or a lone CR or LF, ends one) wrapped at blanks to at most limit pixels. A
+// The lines of the text as the box shows them: each line of the text
+// (shownLines) wrapped at blanks to at most limit pixels. A
 // word wider than that stands on a line of its own and widens the block, up
 // to widest pixels; a word wider still is broken into pieces that fit.
 QStringList wrappedLines(const QString& text, const QFontMetricsF& metrics, qreal limit,
                          qreal widest) {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     const auto width = [&metrics](const QString& line) {
         return metrics.horizontalAdvance(mnemonicPlainText(line));
     };
     QStringList lines;
-    for (const QString& textLine : text.split(lineBreak)) {
+    for (const QString& textLine : shownLines(text)) {
         const QStringList words = textLine.split(u' ');
         QString line = words.front();
         for (qsizetype i = 1; i < words.size(); ++i) {

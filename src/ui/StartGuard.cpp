@@ -17,7 +17,8 @@ std::optional<StartGuard::Start> StartGuard::begin(const QObject* button) {
             (phase == Phase::Taken && (!last.intervalOver.hasExpired() || takenJustNow)))
             return std::nullopt; // the same intent: its start is under way
     }
-    last = {QDeadlineTimer(interval, Qt::PreciseTimer), std::make_shared<State>()};
+    last = {.intervalOver = QDeadlineTimer(interval, Qt::PreciseTimer),
+            .state = std::make_shared<State>()};
     return Start(last.state);
 }
 

@@ -9,12 +9,15 @@
 #include "catalogue/Presence.h"
 #include "launch/PlayCommand.h"
 #include "platform/Platform.h"
+#include "ui/Application.h"
 #include "ui/BackgroundWork.h"
+#include "ui/ErrorHandler.h"
 #include "ui/MessageBox.h"
 #include "ui/Unit2.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QUrl>
 
@@ -50,18 +53,6 @@ QString text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-// Runs a call when it goes out of scope, on any way out.
-template <class Call> class ScopeExit {
-public:
-    explicit ScopeExit(Call call) : m_call(std::move(call)) {}
-    ~ScopeExit() { m_call(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    Call m_call;
-};
-
 // The main window's side of the find command: its open-file dialog, the
 // message box, the wait without input, and the progress in its caption.
 class FindThroughWindow : public FindWindow {
@@ -78,7 +69,7 @@ public:
         // Reports still queued when the work is over go with this object.
         QObject progressReceiver;
         m_progressReceiver = &progressReceiver;
-        const ScopeExit forget([this] { m_progressReceiver = nullptr; });
+        const auto forget = qScopeGuard([this] { m_progressReceiver = nullptr; });
         runWhileWindowsWait(work);
     }
     void reportProgress(int percent) override {
@@ -103,6 +94,15 @@ template <class Control> Control* TForm1::rowControl(const char* prefix, int n) 
 template <class Sender, class... Args>
 void TForm1::handle(void (TForm1::*handler)(QObject*, Args...), Sender* sender, Args... args) {
     runHandler([&] { (this->*handler)(sender, args...); });
+}
+
+void TForm1::connectLink(TLabel* link, LinkHandler click, LinkMoveHandler move, LinkHandler leave) {
+    connect(link, &TLabel::Click, this, [this, link, click] { handle(click, link); });
+    connect(link, &TLabel::MouseMove, this,
+            [this, link, move](Qt::KeyboardModifiers shift, int x, int y) {
+                handle(move, link, shift, x, y);
+            });
+    connect(link, &TLabel::MouseLeave, this, [this, link, leave] { handle(leave, link); });
 }
 
 TForm1::TForm1(Layout layout, QWidget* parent) : TForm(parent), m_layout(std::move(layout)) {
@@ -138,13 +138,8 @@ TForm1::TForm1(Layout layout, QWidget* parent) : TForm(parent), m_layout(std::mo
         find->setAlignment(Qt::AlignCenter);
         find->setCaption(QStringLiteral("найти на PC"));
         place(find, 320, rowPlaces[n].linkTop, 89, 16);
-        connect(find, &TLabel::Click, this, [this, find] { handle(&TForm1::FindPC1Click, find); });
-        connect(find, &TLabel::MouseMove, this,
-                [this, find](Qt::KeyboardModifiers shift, int x, int y) {
-                    handle(&TForm1::FindPC1MouseMove, find, shift, x, y);
-                });
-        connect(find, &TLabel::MouseLeave, this,
-                [this, find] { handle(&TForm1::FindPC1MouseLeave, find); });
+        connectLink(find, &TForm1::FindPC1Click, &TForm1::FindPC1MouseMove,
+                    &TForm1::FindPC1MouseLeave);
 
         auto* down = add(new TLabel(this), numbered("DownLink", n));
         down->Tag = n;
@@ -153,14 +148,8 @@ TForm1::TForm1(Layout layout, QWidget* parent) : TForm(parent), m_layout(std::mo
         down->setAlignment(Qt::AlignCenter);
         down->setCaption(QStringLiteral("скачать"));
         place(down, 329, rowPlaces[n].linkTop + 19, 72, 16);
-        connect(down, &TLabel::Click, this,
-                [this, down] { handle(&TForm1::DownLink1Click, down); });
-        connect(down, &TLabel::MouseMove, this,
-                [this, down](Qt::KeyboardModifiers shift, int x, int y) {
-                    handle(&TForm1::DownLink1MouseMove, down, shift, x, y);
-                });
-        connect(down, &TLabel::MouseLeave, this,
-                [this, down] { handle(&TForm1::DownLink1MouseLeave, down); });
+        connectLink(down, &TForm1::DownLink1Click, &TForm1::DownLink1MouseMove,
+                    &TForm1::DownLink1MouseLeave);
     }
     QWidget* previous = nullptr;
     for (int n = 1; n <= GameCount; ++n) {
@@ -327,10 +316,13 @@ void TForm1::FindPC1Click(QObject* Sender) {
     FindGamesTimer->setEnabled(false);
     setHint(Caption());
     // Whatever happens, the caption goes back and polling resumes before an
-    // error is shown: the launcher keeps following the disk.
-    const ScopeExit restore([this] {
+    // error of the find is shown: the launcher keeps following the disk.
+    // Neither step throws: a timer the system cannot supply is shown in the
+    // error box here, after the caption is back, and polling stays stopped
+    // until a later resume starts it.
+    const auto restore = qScopeGuard([this] {
         setCaption(Hint());
-        FindGamesTimer->setEnabled(true);
+        runHandler([this] { FindGamesTimer->setEnabled(true); });
     });
     FindThroughWindow window(*this);
     findOnPc(m_layout, n, window);

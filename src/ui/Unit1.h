@@ -27,7 +27,7 @@ public:
     const Layout& layout() const { return m_layout; }
 
     // Event handlers. They may throw; the window runs each of them through the
-    // central error handler (runHandler).
+    // central error handler (runHandler, ErrorHandler.h).
     void FormShow(QObject* Sender);
     void FindGamesTimerTimer(QObject* Sender); // one poll of the six games
     void FormClose(QObject* Sender);
@@ -57,6 +57,10 @@ private:
     // Runs handler with the given sender and arguments through runHandler.
     template <class Sender, class... Args>
     void handle(void (TForm1::*handler)(QObject*, Args...), Sender* sender, Args... args);
+    // Runs the handlers of a row link for its click, mouse-move and mouse-leave events.
+    using LinkHandler = void (TForm1::*)(QObject*);
+    using LinkMoveHandler = void (TForm1::*)(QObject*, Qt::KeyboardModifiers, int, int);
+    void connectLink(TLabel* link, LinkHandler click, LinkMoveHandler move, LinkHandler leave);
 
     Layout m_layout;
     TForm2* m_settings = nullptr;

@@ -1,9 +1,8 @@
 #include "ui/Vcl.h"
 
-#include "platform/Errors.h"
-#include "ui/ErrorBox.h"
+#include "common/Errors.h"
+#include "ui/MnemonicText.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEnterEvent>
 #include <QEventLoop>
@@ -14,107 +13,12 @@
 #include <QScreen>
 #include <QVariant>
 
-#include <exception>
 #include <utility>
 
 namespace kx::ui {
 
-QString applicationTitle() {
-    return QStringLiteral("KX Launcher");
-}
-
-namespace {
-bool terminated = false;
-} // namespace
-
-bool applicationTerminated() {
-    return terminated;
-}
-
-void terminateApplication() {
-    terminated = true;
-    // Posted, so that it also reaches a loop that has not started yet.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-}
-
 int tagOf(const QObject* control) {
     return control ? control->property("Tag").toInt() : 0;
-}
-
-namespace {
-
-bool isLineBreak(QChar c) {
-    return c == u'\r' || c == u'\n';
-}
-
-// Length in UTF-16 units of the character at text[i].
-qsizetype characterLength(const QString& text, qsizetype i) {
-    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-}
-
-} // namespace
-
-bool hasMnemonic(const QString& caption) {
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] != u'&')
-            continue;
-        if (i + 1 < caption.size() && caption[i + 1] == u'&') {
-            ++i;
-            continue;
-        }
-        if (i + 1 < caption.size() && !isLineBreak(caption[i + 1]))
-            return true;
-    }
-    return false;
-}
-
-QString mnemonicRichText(const QString& caption) {
-    return QStringLiteral("<span style=\"white-space:pre-wrap\">") + mnemonicHtml(caption) +
-           QStringLiteral("</span>");
-}
-
-QString mnemonicHtml(const QString& caption) {
-    QString html;
-    for (qsizetype i = 0; i < caption.size();) {
-        const QChar c = caption[i];
-        if (c == u'&') {
-            if (i + 1 < caption.size() && caption[i + 1] == u'&') {
-                html += QStringLiteral("&amp;");
-                i += 2;
-            } else if (i + 1 < caption.size() && !isLineBreak(caption[i + 1])) {
-                const qsizetype length = characterLength(caption, i + 1);
-                html += QStringLiteral("<u>") + caption.mid(i + 1, length).toHtmlEscaped() +
-                        QStringLiteral("</u>");
-                i += 1 + length;
-            } else {
-                ++i; // a marker with nothing to underline
-            }
-        } else if (c == u'\r') {
-            html += QStringLiteral("<br>");
-            i += i + 1 < caption.size() && caption[i + 1] == u'\n' ? 2 : 1;
-        } else if (c == u'\n') {
-            html += QStringLiteral("<br>");
-            ++i;
-        } else {
-            const qsizetype length = characterLength(caption, i);
-            html += caption.mid(i, length).toHtmlEscaped();
-            i += length;
-        }
-    }
-    return html;
-}
-
-QString mnemonicPlainText(const QString& caption) {
-    QString text;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&' && i + 1 < caption.size() && caption[i + 1] == u'&')
-            ++i;
-        else if (caption[i] == u'&')
-            continue;
-        text += caption[i];
-    }
-    return text;
 }
 
 bool isShown(const QWidget* control) {
@@ -141,18 +45,6 @@ QFont msSansSerif(int pixelSize, bool bold) {
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
-}
-
-void runHandler(const std::function<void()>& handler) noexcept {
-    try {
-        handler();
-    } catch (const InOutError& error) {
-        ErrorBox::show(error.what(), error.file());
-    } catch (const std::exception& error) {
-        ErrorBox::show(error.what());
-    } catch (...) {
-        ErrorBox::show("Unknown error");
-    }
 }
 
 // --- TForm ------------------------------------------------------------------
@@ -321,14 +213,19 @@ TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
 // --- TTimer -----------------------------------------------------------------
 
 namespace {
-[[noreturn]] void noTimer() {
-    throw Error("Not enough timers available");
+TTimer::Supply& supply() {
+    static TTimer::Supply instance;
+    return instance;
 }
 } // namespace
 
 TTimer::TTimer(QObject* parent) : QTimer(parent) {
     setTimerType(Qt::PreciseTimer); // periods measured from tick to tick
     setSingleShot(false);
+}
+
+void TTimer::setSupply(Supply replacement) {
+    supply() = std::move(replacement);
 }
 
 void TTimer::setEnabled(bool enabled) {
@@ -339,8 +236,7 @@ void TTimer::setEnabled(bool enabled) {
         return;
     }
     start();
-    if (!isActive())
-        noTimer();
+    checkStarted();
 }
 
 void TTimer::setInterval(int milliseconds) {
@@ -348,14 +244,23 @@ void TTimer::setInterval(int milliseconds) {
         return;
     const bool wasActive = isActive();
     QTimer::setInterval(milliseconds); // restarts the period of a running timer
-    if (wasActive && !isActive())
-        noTimer();
+    if (wasActive)
+        checkStarted();
+}
+
+void TTimer::checkStarted() {
+    if (isActive() && (!supply() || supply()(*this)))
+        return;
+    stop();
+    throw Error("Not enough timers available");
 }
 
 // --- TFileListBox -----------------------------------------------------------
 
 // The box is never shown: it holds its names and paints nothing.
-TFileListBox::TFileListBox(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+TFileListBox::TFileListBox(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 // --- TOpenDialog ------------------------------------------------------------
 

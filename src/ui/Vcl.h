@@ -20,35 +20,17 @@
 
 class QEventLoop;
 
-// The small set of class-library pieces the launcher's windows are written
+// The small set of class-library widgets the launcher's windows are written
 // against: forms that know their components in creation order and find them by
 // name, controls carrying a Tag, labels with click, mouse-move and mouse-leave
-// events, captions with mnemonics, a timer with an Enabled switch, a file list
-// box and an open-file dialog.
+// events and captions with mnemonics (MnemonicText.h), a timer with an Enabled
+// switch, a file list box and an open-file dialog. The rest of the class
+// library is in files of their own: the application (Application.h), the
+// central error handler (ErrorHandler.h), the boxes (MessageBox.h, ErrorBox.h).
 namespace kx::ui {
-
-// The application title: caption of every message box and error box.
-QString applicationTitle();
-
-// Requests the orderly end of the program; it takes effect when control is
-// back in the program's event loop (also when that loop has not started yet).
-void terminateApplication();
-// True once the end of the program has been requested.
-bool applicationTerminated();
 
 // The number carried in the Tag of a control (0 for a control without one).
 int tagOf(const QObject* control);
-
-// Caption text with mnemonics as rich text: a single "&" is dropped and the
-// character after it underlined, "&&" shows as "&", a line break (CR LF, or a
-// lone CR or LF) starts a new line, blanks are kept and the rest is escaped.
-QString mnemonicRichText(const QString& caption);
-// The same without the enclosing element that keeps the blanks.
-QString mnemonicHtml(const QString& caption);
-// The caption as it reads on screen: markers dropped, "&&" as "&".
-QString mnemonicPlainText(const QString& caption);
-// True when the caption has a single "&" that underlines a character.
-bool hasMnemonic(const QString& caption);
 
 // The Visible and Enabled properties of a control, written only when the new
 // value differs. Visible is the control's own flag, whether or not its window
@@ -60,11 +42,6 @@ void setEnabledState(QWidget* control, bool enabled);
 // "MS Sans Serif" at a pixel height, or where that font is missing
 // "Liberation Sans" (same text widths), then other sans-serif faces.
 QFont msSansSerif(int pixelSize, bool bold = false);
-
-// Wraps an event handler: an error it raises is shown in the error box (a file
-// error with the file it concerns) and the program goes on. No exception
-// leaves it.
-void runHandler(const std::function<void()>& handler) noexcept;
 
 // A window of the program.
 class TForm : public QWidget {
@@ -192,10 +169,24 @@ public:
 
     bool Enabled() const { return isActive(); }
     // Throws kx::Error "Not enough timers available" when the system cannot
-    // supply the timer.
+    // supply the timer; it then stays disabled.
     void setEnabled(bool enabled);
     int Interval() const { return interval(); }
+    // Throws as setEnabled does when the new interval restarts a running
+    // timer and the system cannot supply it; it is then disabled.
     void setInterval(int milliseconds);
+
+    // For tests: whether the system can supply the timer, asked each time it
+    // starts to run (enabled, or restarted by a new interval). False makes
+    // that start fail as it does when the system has no timer left. An empty
+    // function leaves it to the system.
+    using Supply = std::function<bool(const TTimer& timer)>;
+    static void setSupply(Supply supply);
+
+private:
+    // The timer has just been started: throws when it does not run, as the
+    // system or the test's supply says, and leaves it stopped.
+    void checkStarted();
 };
 
 // A list box of names; the main window keeps one, hidden, in its layout.

@@ -3,7 +3,7 @@
 
 #include "acquire/CopyGame.h"
 #include "catalogue/Paths.h"
-#include "platform/Errors.h"
+#include "common/Errors.h"
 #include "platform/Platform.h"
 
 #include "AcquireChecks.h"
@@ -21,10 +21,10 @@ namespace kx {
 namespace {
 
 namespace fs = std::filesystem;
-using test::readBytes;
-using test::writeBytes;
 using test::entriesOf;
 using test::ioErrorOf;
+using test::readBytes;
+using test::writeBytes;
 
 TEST(ProgressPercent, RunsFromNoughtToAHundredForAnyCount) {
     struct Case {

@@ -3,7 +3,7 @@
 
 #include "acquire/FindCommand.h"
 #include "catalogue/Paths.h"
-#include "platform/Errors.h"
+#include "common/Errors.h"
 #include "platform/Platform.h"
 
 #include "AcquireChecks.h"
@@ -37,7 +37,7 @@ using test::writeBytes;
 class AnsweringWindow : public FindWindow {
 public:
     std::deque<std::optional<std::string>> answers;
-    std::vector<std::string> filters;  // one per opening of the dialog
+    std::vector<std::string> filters; // one per opening of the dialog
     std::vector<std::string> messages;
     std::vector<int> progress;
     bool progressOffTheCallersThread = true;
@@ -155,9 +155,9 @@ TEST_F(FindCommand, OnlyAnExistingFileOfTheExactNameIsCopiedFrom) {
         if (!c.copies) {
             EXPECT_TRUE(fs::is_empty(fresh.gameFolder(5)));
         }
-        EXPECT_EQ(answering.messages,
-                  c.message ? std::vector<std::string>{"Нужно выбрать SIERRA.EXE"}
-                            : std::vector<std::string>{});
+        EXPECT_EQ(answering.messages, c.message
+                                          ? std::vector<std::string>{"Нужно выбрать SIERRA.EXE"}
+                                          : std::vector<std::string>{});
         fs::remove(source.path() / "SIERRA.EXE");
     }
 }
@@ -185,13 +185,15 @@ TEST_F(FindCommand, TakesTheDialogsPathOfTheSystem) {
     writeBytes(someFolder / "SIERRA.EXE", "program");
     window.answers = {dialogPath(someFolder / "SIERRA.EXE")};
     if (nativePathStyle() == PathStyle::Windows) { // what the Windows dialog gives
-        ASSERT_NE(window.answers.front()->find(":\\"), std::string::npos) << *window.answers.front();
+        ASSERT_NE(window.answers.front()->find(":\\"), std::string::npos)
+            << *window.answers.front();
     }
 
     findOnPc(folder.layout(), 6, window);
 
     EXPECT_TRUE(window.messages.empty());
-    EXPECT_EQ(entriesOf(folder.gameFolder(6)), (std::vector<std::string>{"RESOURCE.MAP", "SIERRA.EXE"}));
+    EXPECT_EQ(entriesOf(folder.gameFolder(6)),
+              (std::vector<std::string>{"RESOURCE.MAP", "SIERRA.EXE"}));
 }
 
 // The folder is listed once, before the first file: a file that comes

@@ -82,8 +82,7 @@ TEST_F(Presence, APathThatCannotBeExaminedCountsAsMissing) {
     writeBytes(program.path() / "file", "x");
     const PathStyle style = nativePathStyle();
     const char separator = separatorOf(style);
-    EXPECT_FALSE(
-        isGamePresent(Layout((program.path() / "file").string() + separator, style), 1));
+    EXPECT_FALSE(isGamePresent(Layout((program.path() / "file").string() + separator, style), 1));
 
     // A path longer than the system accepts.
     const std::string tooLong = program.withSeparator() + std::string(5000, 'a') + separator;

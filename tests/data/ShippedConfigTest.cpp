@@ -127,7 +127,8 @@ TEST_P(ShippedConfig, FirstStartRewritesOnlyTheThreeLaunchLines) {
         fs::create_directories(program.path() / "data" / std::string(kx::GameDir[n]));
     for (int n = 1; n <= kx::GameCount; ++n)
         if (kx::GameInterpreterEdit[n] == kx::InterpreterEdit::SoundDriverLine)
-            kx::test::writeBytes(program.path() / "data" / std::string(kx::GameDir[n]) / "RESOURCE.CFG",
+            kx::test::writeBytes(program.path() / "data" / std::string(kx::GameDir[n]) /
+                                     "RESOURCE.CFG",
                                  "videoDrv=VGA320.DRV\r\nsoundDrv=ADL.DRV\r\n");
     const kx::Layout layout(program.withSeparator(), kx::PathStyle::Posix);
     const fs::path config = layout.dosboxConfig(game.n);

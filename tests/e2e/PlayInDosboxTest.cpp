@@ -169,7 +169,9 @@ public:
         // Headless, and no settings of the user's own DOSBox.
         fs::create_directories(temp.path() / "home");
     }
-    kx::Layout layout() const { return kx::Layout((m_program / "").string(), kx::PathStyle::Posix); }
+    kx::Layout layout() const {
+        return kx::Layout((m_program / "").string(), kx::PathStyle::Posix);
+    }
     fs::path done() const { return m_program / "data" / "KX2" / kx::test::startComProofFile; }
 
 private:
@@ -222,8 +224,8 @@ fs::path programFolderForGameTwoFolderOf(const kx::test::TempDir& temp, std::siz
 // separator it adds): the game runs.
 TEST_F(PlayInDosbox, TheLongestGameFolderDosboxMountsPlays) {
     kx::test::TempDir temp("kx-e2e");
-    const GameTwoFolder folder(
-        temp, programFolderForGameTwoFolderOf(temp, kx::longestMountFolder - 1));
+    const GameTwoFolder folder(temp,
+                               programFolderForGameTwoFolderOf(temp, kx::longestMountFolder - 1));
     ASSERT_EQ(folder.layout().gameFolder(2).size() + 1, kx::longestMountFolder);
     playGameTwoInDosbox(folder);
 }
@@ -239,7 +241,8 @@ TEST_F(PlayInDosbox, AGameFolderOneByteLongerShowsTheMessageInstead) {
 
     // What DOSBox does with that mount line.
     const fs::path config = temp.path() / "probe.conf";
-    kx::test::writeBytes(config, "[autoexec]\r\n" + kx::mountLine(layout.gameFolder(2)) + "\r\nexit\r\n");
+    kx::test::writeBytes(config,
+                         "[autoexec]\r\n" + kx::mountLine(layout.gameFolder(2)) + "\r\nexit\r\n");
     const pid_t probe = ::fork();
     if (probe == 0) {
         const int null = ::open("/dev/null", O_WRONLY);

@@ -11,8 +11,8 @@
 
 #include "acquire/CopyGame.h"
 #include "catalogue/Leftovers.h"
+#include "common/Errors.h"
 #include "launch/PlayCommand.h"
-#include "platform/Errors.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>

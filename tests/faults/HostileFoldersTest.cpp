@@ -246,8 +246,8 @@ TEST_P(HostileProgramFolder, PlayWritesOnlyItsFilesAndLaunchesFromTheDosboxFolde
         // The configuration, the start script and the interpreter
         // configuration were written, and nothing else, inside the program
         // folder or outside it.
-        expected[key(layout->dosboxConfig(n))] = std::string(test::shippedConfigHead) + mountLine +
-                                                 "\r\nc:\r\n" + runLine(n) + "\r\n";
+        expected[key(layout->dosboxConfig(n))] =
+            std::string(test::shippedConfigHead) + mountLine + "\r\nc:\r\n" + runLine(n) + "\r\n";
         expected[key(layout->startScript())] =
             "cd \"" + layout->dosboxFolder() + "\"\r\ndosbox -conf " + dir + ".conf\r\n";
         expected[key(layout->interpreterConfig(n))] =

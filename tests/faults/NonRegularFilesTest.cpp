@@ -73,9 +73,9 @@ std::string playError(const Layout& layout, int n) {
 // The program folder after a play that stopped at the interpreter
 // configuration: play writes the DOSBox configuration and the start script
 // before it reads that file, so those two are written; nothing else changed.
-std::map<std::string, std::string> afterStopAtInterpreterConfig(const test::ProgramFolder& program,
-                                                                std::map<std::string, std::string> before,
-                                                                int n) {
+std::map<std::string, std::string>
+afterStopAtInterpreterConfig(const test::ProgramFolder& program,
+                             std::map<std::string, std::string> before, int n) {
     before["data/_dosbox/" + std::string(test::gameFacts[n].dir) + ".conf"] =
         program.configAfterStart(n);
     before["data/_dosbox/rungam.bat"] = program.startScriptFor(n);
@@ -165,9 +165,9 @@ TEST(SpecialFiles, ACopySourceThatBecameAFifoAfterTheListingStopsTheCopyAtOnce) 
 
     // EINVAL: what Linux's own file copy (copy_file_range, sendfile) reports
     // for a file that is no regular file.
-    EXPECT_EQ(errorTextWithinLimit(
-                  [&] { copyGame(sourceFolder, listed, program.layout(), 1, nullptr); }),
-              "I/O error 22");
+    EXPECT_EQ(
+        errorTextWithinLimit([&] { copyGame(sourceFolder, listed, program.layout(), 1, nullptr); }),
+        "I/O error 22");
     EXPECT_EQ(snapshotOf(program.root()), expected);
     EXPECT_TRUE(fs::is_fifo(source / "SCIDHUV.EXE"));
 }

@@ -70,9 +70,9 @@ public:
         writeBytes(l.inGameFolder(game, "RESOURCE.000"), noise(30000, "resource"));
 
         std::vector<WrittenFile> written;
-        written.push_back({l.dosboxConfig(game), head + "@echo off\r\nrem mount\r\nrem start\r\n",
-                           head + "mount c \"" + l.gameFolder(game) + "\"\r\nc:\r\n" +
-                               runLine(game) + "\r\n"});
+        written.push_back(
+            {l.dosboxConfig(game), head + "@echo off\r\nrem mount\r\nrem start\r\n",
+             head + "mount c \"" + l.gameFolder(game) + "\"\r\nc:\r\n" + runLine(game) + "\r\n"});
         written.push_back({l.startScript(),
                            "cd \"" + l.dosboxFolder() + "\"\r\ndosbox -conf KX2.conf\r\n",
                            "cd \"" + l.dosboxFolder() + "\"\r\ndosbox -conf " +
@@ -153,7 +153,8 @@ private:
 } // namespace
 
 Scenario::Scenario(std::string name, fs::path root)
-    : m_name(std::move(name)), m_root(std::move(root)), m_layout((m_root / "").string(), PathStyle::Posix) {
+    : m_name(std::move(name)), m_root(std::move(root)),
+      m_layout((m_root / "").string(), PathStyle::Posix) {
     fs::create_directories(m_layout.dosboxFolder());
 }
 

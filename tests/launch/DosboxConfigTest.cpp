@@ -32,7 +32,8 @@ TEST(LaunchLines, TheMountLineNamesTheGameFolderBetweenDoubleQuotes) {
         {R"(E:\My Games\KX & Co (100%)\)", PathStyle::Windows, 4,
          R"(mount c "E:\My Games\KX & Co (100%%)\data\KX4")"},
         {R"(C:\%PATH%\)", PathStyle::Windows, 2, R"(mount c "C:\%%PATH%%\data\KX2")"},
-        {"/home/user/KX Launcher/", PathStyle::Posix, 5, R"(mount c "/home/user/KX Launcher/data/KX5")"},
+        {"/home/user/KX Launcher/", PathStyle::Posix, 5,
+         R"(mount c "/home/user/KX Launcher/data/KX5")"},
         {"/home/user/a%x%b/", PathStyle::Posix, 3, R"(mount c "/home/user/a%%x%%b/data/KX3")"},
         {"/", PathStyle::Posix, 6, R"(mount c "/data/KX6")"},
     };

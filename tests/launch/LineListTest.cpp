@@ -3,7 +3,7 @@
 
 #include "launch/LineList.h"
 
-#include "platform/Errors.h"
+#include "common/Errors.h"
 
 #include "TempDir.h"
 

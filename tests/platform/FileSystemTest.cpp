@@ -2,7 +2,7 @@
 // existence, reading and writing whole text files, and the error texts of
 // byte-wise copying, each failure brought about for real.
 
-#include "platform/Errors.h"
+#include "common/Errors.h"
 #include "platform/Platform.h"
 
 #include "ChildProcess.h"

@@ -2,8 +2,8 @@
 // starts the program they name, detached, from the folder they name.
 
 #include "catalogue/Paths.h"
+#include "common/Errors.h"
 #include "launch/StartScript.h"
-#include "platform/Errors.h"
 #include "platform/Platform.h"
 #include "platform/posix/StartScript.h"
 

@@ -24,13 +24,15 @@ TempDir::TempDir(std::string_view name) {
 TempDir::~TempDir() {
     std::error_code ignored;
     // Read-only leftovers of a test must not keep the folder from going.
-    for (auto it = fs::recursive_directory_iterator(m_path, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored))
+    for (auto it = fs::recursive_directory_iterator(m_path, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(m_path, ignored);
 }
 
-std::string TempDir::withSeparator() const { return (m_path / "").string(); }
+std::string TempDir::withSeparator() const {
+    return (m_path / "").string();
+}
 
 std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -14,8 +14,12 @@
 // launcher does and look at files through the system's own calls.
 namespace kx::test {
 
-inline std::wstring wide(std::string_view utf8) { return platform::toUtf16(utf8); }
-inline std::string utf8(std::wstring_view text) { return platform::toUtf8(text); }
+inline std::wstring wide(std::string_view utf8) {
+    return platform::toUtf16(utf8);
+}
+inline std::string utf8(std::wstring_view text) {
+    return platform::toUtf8(text);
+}
 
 // A path from UTF-8 text, whatever the narrow code page of the C++ library.
 std::filesystem::path u8path(std::string_view utf8);

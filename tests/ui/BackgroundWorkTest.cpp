@@ -2,7 +2,7 @@
 // until the work is over; an error of the work reaches the caller.
 
 #include "ui/BackgroundWork.h"
-#include "platform/Errors.h"
+#include "common/Errors.h"
 #include "ui/Vcl.h"
 
 #include <QCursor>

@@ -4,10 +4,12 @@
 #include "UiFixture.h"
 
 #include "catalogue/InstallPathCheck.h"
+#include "common/Errors.h"
 #include "launch/PlayCommand.h"
-#include "platform/Errors.h"
 #include "ui/ErrorBox.h"
+#include "ui/ErrorHandler.h"
 #include "ui/MessageBox.h"
+#include "ui/MnemonicText.h"
 #include "ui/ScreenFit.h"
 #include "ui/Vcl.h"
 
@@ -236,8 +238,8 @@ private Q_SLOTS:
         row("DOSBox is no program", false,
             notAProgramMessage(games, dosbox, platform::ProgramFault::Empty));
         row("message while another program is active", false, "Нужно выбрать SCIV.EXE", {}, false);
-        row("error while another program is active", true, "Cannot open file C:\\KX\\a.conf",
-            {}, false);
+        row("error while another program is active", true, "Cannot open file C:\\KX\\a.conf", {},
+            false);
     }
     void boxesFitTheWorkArea() {
         QFETCH(bool, error);
@@ -271,7 +273,8 @@ private Q_SLOTS:
                 needed = {textLabel->minimumSizeHint().width(),
                           textLabel->hasHeightForWidth() ? textLabel->heightForWidth(label.width())
                                                          : textLabel->sizeHint().height()};
-                saveScreen(screen, QStringLiteral("box-") + QTest::currentDataTag());
+                saveScreen(screen,
+                           QStringLiteral("box-") + QString::fromLatin1(QTest::currentDataTag()));
                 box.close();
             });
         QVERIFY(closed);

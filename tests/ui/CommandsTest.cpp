@@ -129,8 +129,8 @@ private Q_SLOTS:
         QCOMPARE(recorder.events,
                  QStringList{QStringLiteral("message: Не найден DOSBox: программы dosbox нет ни в "
                                             "одной из папок, где её ищет программа: \"") +
-                             path(folder.dosboxFolder() / "") + "\", \"" + path(emptyPath) +
-                             QStringLiteral("\".\r\n\r\n") + advice});
+                             path(folder.dosboxFolder() / "") + QStringLiteral("\", \"") +
+                             path(emptyPath) + QStringLiteral("\".\r\n\r\n") + advice});
         QVERIFY(!fs::exists(folder.startScript()));
         QCOMPARE(readBytes(folder.config(2)), configBefore);
 

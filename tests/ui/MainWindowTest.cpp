@@ -328,7 +328,9 @@ private Q_SLOTS:
                 folder.uninstall(2);
                 // Both rows as they stand once both have changed, or at the end of the wait.
                 (void)QTest::qWaitFor(
-                    [&] { return rowLook(form, 5) == present && rowLook(form, 2) == missingLinksOn; },
+                    [&] {
+                        return rowLook(form, 5) == present && rowLook(form, 2) == missingLinksOn;
+                    },
                     2500);
                 looksWhileOpen << rowLook(form, 2) << rowLook(form, 5);
                 box.close();

@@ -4,8 +4,8 @@
 
 #include "UiFixture.h"
 
+#include "ui/Application.h"
 #include "ui/Unit1.h"
-#include "ui/Vcl.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,13 +19,44 @@ namespace kx::test {
 
 namespace {
 
+// The schemes of the addresses the launcher opens.
+const QString webSchemes[] = {QStringLiteral("http"), QStringLiteral("https")};
+
+// Fails the running test. From any thread: a start script is opened off the
+// GUI thread, which meanwhile handles posted events.
 void unexpected(const QString& what) {
-    QTest::qFail(qPrintable(QStringLiteral("unexpected ") + what), __FILE__, __LINE__);
+    const auto fail = [what] {
+        QTest::qFail(qPrintable(QStringLiteral("unexpected ") + what), __FILE__, __LINE__);
+    };
+    QCoreApplication* application = QCoreApplication::instance();
+    if (QThread::currentThread() == application->thread())
+        fail();
+    else
+        QMetaObject::invokeMethod(application, fail, Qt::BlockingQueuedConnection);
+}
+
+// Takes the web addresses opened while no Recorder does.
+class UnexpectedAddresses : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~UnexpectedAddresses() override {
+        for (const QString& scheme : webSchemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+
+public Q_SLOTS:
+    void openUrl(const QUrl& url) { unexpected(QStringLiteral("web address: ") + url.toString()); }
+};
+
+void handleWebAddresses(QObject* receiver) {
+    for (const QString& scheme : webSchemes)
+        QDesktopServices::setUrlHandler(scheme, receiver, "openUrl");
 }
 
 } // namespace
 
-void failOnUnexpectedBoxes() {
+void failOnTheUnexpected() {
     using namespace kx::ui;
     MessageBox::setRecorder(
         [](const QString& text) { unexpected(QStringLiteral("message box: ") + text); });
@@ -34,10 +66,19 @@ void failOnUnexpectedBoxes() {
         unexpected(QStringLiteral("file dialog for ") + dialog.Filter());
         return std::nullopt;
     });
+    platform::setStartScriptOpener(
+        [](const std::string& path, std::string_view,
+           platform::WindowHandle) -> std::optional<platform::StartFailure> {
+            unexpected(QStringLiteral("start script: ") + QString::fromStdString(path));
+            return std::nullopt;
+        });
+    // One receiver for the whole program, which goes with the application.
+    static auto* const addresses = new UnexpectedAddresses(QCoreApplication::instance());
+    handleWebAddresses(addresses);
 }
 
 // Every test program of the windows starts with the failing handlers in place.
-Q_COREAPP_STARTUP_FUNCTION(failOnUnexpectedBoxes)
+Q_COREAPP_STARTUP_FUNCTION(failOnTheUnexpected)
 
 RealBoxes::RealBoxes() {
     ui::MessageBox::setRecorder({});
@@ -46,7 +87,7 @@ RealBoxes::RealBoxes() {
 }
 
 RealBoxes::~RealBoxes() {
-    failOnUnexpectedBoxes();
+    failOnTheUnexpected();
 }
 
 SourceFolder::SourceFolder() = default;
@@ -86,13 +127,11 @@ Recorder::Recorder() {
             events << QStringLiteral("start: ") + QString::fromStdString(path);
             return std::nullopt;
         });
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
+    handleWebAddresses(this);
 }
 
 Recorder::~Recorder() {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    platform::setStartScriptOpener({});
-    failOnUnexpectedBoxes();
+    failOnTheUnexpected();
 }
 
 void Recorder::openUrl(const QUrl& url) {
@@ -138,3 +177,5 @@ DoubleClickInterval::~DoubleClickInterval() {
 }
 
 } // namespace kx::test
+
+#include "UiFixture.moc"

@@ -50,11 +50,13 @@ private:
     TempDir m_dir{"kx-source"};
 };
 
-// Makes the message box, the error box and the open-file dialog fail the
-// running test at once, without a window, and return (the dialog as
-// cancelled). In place from the start of every window test program; a
-// Recorder or RealBoxes replaces it for a test that expects a box.
-void failOnUnexpectedBoxes();
+// Makes every way out of the program fail the running test at once, without
+// a window, and return: the message box, the error box and the open-file
+// dialog (as cancelled), the opening of a start script (as taken, nothing
+// started) and of a web address (nothing opened). In place from the start of
+// every window test program; a Recorder replaces it for a test that expects
+// any of them, RealBoxes for one that shows the boxes.
+void failOnTheUnexpected();
 
 // The real boxes and the real dialog while it lives, for tests that show them.
 class RealBoxes {

@@ -5,6 +5,8 @@
 
 lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 wine_run="$lib_dir/../../tools/wine-run.sh"
+# shellcheck source=tools/wine-paths.sh
+source "$lib_dir/../../tools/wine-paths.sh"
 xvfb_pid=
 wine_pid=
 watch_pid=
@@ -141,8 +143,8 @@ own_display() {
 end_server() {
   local round
   for round in 1 2 3 4 5 6 7 8 9 10; do
-    /usr/lib/wine/wineserver64 -k 2>/dev/null || true
-    /usr/lib/wine/wineserver64 -w 2>/dev/null || true
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
     sleep 0.2
     [ -n "$(wine_pids)" ] || return 0
     note "Wine processes left after the server ended (round $round): $(wine_pids | tr '\n' ' ')"
@@ -206,7 +208,7 @@ prefix_pids() {
 wine_pids() {
   local pid
   for pid in $(prefix_pids .); do
-    case $(readlink "/proc/$pid/exe" 2>/dev/null) in /usr/lib/wine/*) echo "$pid" ;; esac
+    case $(readlink "/proc/$pid/exe" 2>/dev/null) in "$(dirname "$wine")"/*) echo "$pid" ;; esac
   done
 }
 # What runs in this check's Wine prefix, for a failure's message.

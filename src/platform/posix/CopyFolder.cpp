@@ -206,7 +206,8 @@ void copyInto(const SourceFile& source, TargetFolder& folder, const char* name,
 void copyFile(const std::string& source, const std::string& target) {
     TargetFolder folder(parentOf(target));
     const std::string name = target.substr(target.find_last_of('/') + 1);
-    copyInto({AT_FDCWD, source.c_str(), source}, folder, name.c_str(), target);
+    copyInto({.folder = AT_FDCWD, .name = source.c_str(), .path = source}, folder, name.c_str(),
+             target);
 }
 
 struct FolderCopy::State {
@@ -232,8 +233,8 @@ void FolderCopy::copy(const std::string& name) {
     const std::string target = m_state->target + name;
     if (m_state->sourceFolder.get() < 0)
         throw ioError(m_state->sourceError, source);
-    copyInto({m_state->sourceFolder.get(), name.c_str(), source}, m_state->into, name.c_str(),
-             target);
+    copyInto({.folder = m_state->sourceFolder.get(), .name = name.c_str(), .path = source},
+             m_state->into, name.c_str(), target);
 }
 
 } // namespace kx::platform

@@ -14,7 +14,9 @@ namespace kx::platform {
 
 using namespace posix;
 
-char separator() { return '/'; }
+char separator() {
+    return '/';
+}
 
 bool fileExists(const std::string& path) noexcept {
     struct stat st {};
@@ -52,9 +54,9 @@ std::vector<std::string> listFiles(const std::string& folder) {
             continue; // hidden, and the folder's own entries
         // The entry's type spares a look at the file, except for links and
         // file systems that do not tell it.
-        const bool file = entry->d_type == DT_REG ||
-                          ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
-                           fileExists(prefix + name));
+        const bool file =
+            entry->d_type == DT_REG ||
+            ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && fileExists(prefix + name));
         if (file)
             names.push_back(std::move(name));
     }
@@ -64,13 +66,16 @@ std::vector<std::string> listFiles(const std::string& folder) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) noexcept {
-    struct stat sa {}, sb {};
+    struct stat sa {};
+    struct stat sb {};
     // b first: a copy asks this of a target that mostly does not exist yet,
     // and then a need not be examined at all.
     return ::stat(b.c_str(), &sb) == 0 && ::stat(a.c_str(), &sa) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
-void deleteFile(const std::string& path) noexcept { ::unlink(path.c_str()); }
+void deleteFile(const std::string& path) noexcept {
+    ::unlink(path.c_str());
+}
 
 } // namespace kx::platform

@@ -63,7 +63,8 @@ std::string folderWithSeparator(const std::string& path) {
 bool ownTemporary(int fd, const std::string& path) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         return false;
-    struct stat own {}, named {};
+    struct stat own {};
+    struct stat named {};
     return ::fstat(fd, &own) == 0 && own.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
            own.st_dev == named.st_dev && own.st_ino == named.st_ino;
 }
@@ -74,8 +75,8 @@ int createTemporary(const std::string& target, std::string& temporary) {
     const std::string folder = folderWithSeparator(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = folder + temporaryName();
-        const int fd = ::open(temporary.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0 || ownTemporary(fd, temporary))
@@ -126,7 +127,8 @@ void removeAbandonedTemporaryFile(const std::string& path) noexcept {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return;
-    struct stat own {}, named {};
+    struct stat own {};
+    struct stat named {};
     // Still under this name (not moved over its target since it was opened).
     if (::fstat(fd.get(), &own) == 0 && S_ISREG(own.st_mode) &&
         ::lstat(path.c_str(), &named) == 0 && own.st_dev == named.st_dev &&

@@ -4,8 +4,8 @@
 
 #include "platform/posix/StartScript.h"
 
-#include "platform/Errors.h"
-#include "platform/Lines.h"
+#include "common/Errors.h"
+#include "common/Lines.h"
 #include "platform/PlatformNative.h"
 #include "platform/posix/Programs.h"
 
@@ -70,9 +70,9 @@ std::optional<StartScriptCommand> parseStartScript(std::string_view text) {
     auto words = splitWords(lines[1]);
     if (!folder || words.empty())
         return std::nullopt;
-    StartScriptCommand command{*folder, words.front(), {}};
-    command.arguments.assign(words.begin() + 1, words.end());
-    return command;
+    return StartScriptCommand{.folder = *folder,
+                              .program = words.front(),
+                              .arguments = std::vector(words.begin() + 1, words.end())};
 }
 
 namespace native {
@@ -226,7 +226,8 @@ std::optional<StartFailure> openStartScript(const std::string& scriptPath, std::
     // up as the check before play looks.
     const auto program = programFile(command->folder, command->program);
     if (!program)
-        return StartFailure{StartFailure::Cause::SystemError, command->program, ENOENT, {}, {}};
+        return StartFailure{
+            .cause = StartFailure::Cause::SystemError, .program = command->program, .code = ENOENT};
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(command->program.c_str()));
     for (const auto& argument : command->arguments)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Errors.h"
+#include "common/Errors.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // interpreter, and the hand-over lasts until the program it names runs (its
 // window ready) or has ended, or the interpreter has ended without it.
 
-#include "platform/Lines.h"
+#include "common/Lines.h"
 #include "platform/PlatformNative.h"
 #include "platform/windows/Helpers.h"
 
@@ -128,7 +128,8 @@ std::optional<StartFailure> failureOf(DWORD code, Ended ended, const std::string
                                       ULONGLONG since) {
     const bool byInterpreter = ended == Ended::Interpreter;
     using Cause = StartFailure::Cause;
-    StartFailure failure{Cause::ExitCode, program, static_cast<long long>(code), {}, {}};
+    StartFailure failure{
+        .cause = Cause::ExitCode, .program = program, .code = static_cast<long long>(code)};
     if (byInterpreter && (code == interpreterUnknownCommand || code == ERROR_BAD_EXE_FORMAT)) {
         failure.cause = Cause::NotProgram;
     } else if (code == dllNotFound) {

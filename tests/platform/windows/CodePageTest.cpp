@@ -47,11 +47,17 @@ UINT codePageOf(TextReader reader) {
 
 bool has(const CharacterRow& row, UINT codePage) {
     switch (codePage) {
-    case 1251: return row.in1251;
-    case 866: return row.in866;
-    case 1252: return row.in1252;
-    case 437: return row.in437;
-    default: ADD_FAILURE() << "no expectations for code page " << codePage; return false;
+    case 1251:
+        return row.in1251;
+    case 866:
+        return row.in866;
+    case 1252:
+        return row.in1252;
+    case 437:
+        return row.in437;
+    default:
+        ADD_FAILURE() << "no expectations for code page " << codePage;
+        return false;
     }
 }
 

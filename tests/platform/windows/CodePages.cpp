@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
     const UINT ansi = ::GetACP();
     const UINT oem = ::GetOEMCP();
     std::printf("Wine code pages: ANSI %u, OEM %u\n", ansi, oem);
-    if (argc == 3 && (std::strtoul(argv[1], nullptr, 10) != ansi ||
-                      std::strtoul(argv[2], nullptr, 10) != oem)) {
+    if (argc == 3 &&
+        (std::strtoul(argv[1], nullptr, 10) != ansi || std::strtoul(argv[2], nullptr, 10) != oem)) {
         std::printf("expected ANSI %s, OEM %s\n", argv[1], argv[2]);
         return 1;
     }

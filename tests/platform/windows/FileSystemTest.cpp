@@ -3,7 +3,7 @@
 #include "WindowsFiles.h"
 
 #include "catalogue/Paths.h"
-#include "platform/Errors.h"
+#include "common/Errors.h"
 #include "platform/Platform.h"
 
 #include "TempDir.h"

@@ -5,8 +5,8 @@
 #include "RecordedLaunch.h"
 #include "WindowsFiles.h"
 
+#include "common/Errors.h"
 #include "launch/PlayCommand.h"
-#include "platform/Errors.h"
 #include "platform/Platform.h"
 
 #include "ProgramFolder.h"

@@ -15,8 +15,8 @@
 #include "RecordedLaunch.h"
 #include "WindowsFiles.h"
 
+#include "common/Errors.h"
 #include "launch/PlayCommand.h"
-#include "platform/Errors.h"
 
 #include "TempDir.h"
 

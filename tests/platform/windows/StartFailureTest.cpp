@@ -7,9 +7,9 @@
 #include "WindowsFiles.h"
 
 #include "catalogue/Paths.h"
+#include "common/Errors.h"
 #include "launch/PlayCommand.h"
 #include "launch/StartScript.h"
-#include "platform/Errors.h"
 #include "platform/Platform.h"
 
 #include "ProgramFolder.h"

@@ -1,4 +1,4 @@
-#include "platform/Errors.h"
+#include "common/Errors.h"
 
 namespace kx {
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+// Helpers for the texts the program builds.
 namespace kx {
 
 // text with every `mark` written twice: how the message box ("&"), the command
@@ -16,6 +17,12 @@ inline std::string withDoubled(std::string_view text, char mark) {
         result += c;
     }
     return result;
+}
+
+// text (a path, a file name, a program's own words) to stand in a message box
+// as it is: every "&" doubled, so that none of its characters is underlined.
+inline std::string shownAsIs(std::string_view text) {
+    return withDoubled(text, '&');
 }
 
 } // namespace kx
