@@ -312,7 +312,8 @@ std::string cannotCreate(const fs::path& path) {
 }
 // A file that may be written, in a folder that does not allow replacing it.
 std::string folderRefuses(const fs::path& path) {
-    return ReplaceRefusedError(path.parent_path().string(), path.filename().string()).what();
+    return cannotCreate(path) + "\nПапка \"" + path.parent_path().string() +
+           "\" не позволяет заменить файл \"" + path.filename().string() + "\"";
 }
 
 const FailureRow failureRows[] = {
