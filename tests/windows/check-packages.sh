@@ -82,6 +82,10 @@ plays_game_2() {
 all_absent=(absent absent absent absent absent absent)
 
 start_display
+# The players' Windows is 10 or 11; Debian's Wine 8 makes a prefix that says
+# it is Windows 7, which the installer refuses (check-installer-version.sh).
+"$wine_run" "$prefix" winecfg -v win10
+end_server
 check_code_pages "$code_pages"
 
 # --- the ZIP ------------------------------------------------------------------------
