@@ -122,6 +122,21 @@ if(WIN32)
     install(FILES ${kx_licenses} DESTINATION ${KX_INSTALL_DIR}/licenses COMPONENT program)
   endif()
 
+  # The player's read-me at the top of the program folder, in Russian:
+  # UTF-8 with a byte-order mark and CR LF line ends, as Notepad on Windows 10
+  # reads it, made from the plain text in packaging/windows. Its name is
+  # ASCII, as every name in the ZIP: a ZIP tool reads a name without the UTF-8
+  # mark in the OEM code page, and README.txt is the name players look for
+  # beside a program. The uninstaller removes it with the rest of the program.
+  set(kx_readme_in ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kx_readme_in})
+  file(READ ${kx_readme_in} kx_readme)
+  string(ASCII 239 187 191 kx_byte_order_mark)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/packaging/README.txt
+       CONTENT "${kx_byte_order_mark}${kx_readme}" @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/README.txt
+          DESTINATION ${KX_INSTALL_DIR} COMPONENT program)
+
   # The installer: our own NSIS script (packaging/windows), for the current
   # user, into a folder the player can write to.
   set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging/windows)

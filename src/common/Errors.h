@@ -11,6 +11,10 @@ namespace kx {
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // What the error box shows on the line below the text, where the error
+    // has more to say than the system's text: the file it concerns, or the
+    // reason. Empty when the text says all.
+    virtual std::string nextLine() const { return {}; }
 };
 
 // A text file cannot be opened for reading: "Cannot open file <path>".
@@ -39,12 +43,20 @@ public:
 
 // A file that its writer may write cannot be replaced, because its folder does
 // not allow it: a folder closed to new files, or one with the sticky bit where
-// the file is another user's. The launcher's own text, naming the folder and
+// the file is another user's. The text is the system's for the failed write
+// ("Cannot create file <path>" for a text file, "File access denied" for a
+// copied one); the next line is the launcher's reason, naming the folder and
 // the file: "Папка "<folder>" не позволяет заменить файл "<name>"".
 class ReplaceRefusedError : public Error {
 public:
-    ReplaceRefusedError(const std::string& folder, const std::string& name)
-        : Error("Папка \"" + folder + "\" не позволяет заменить файл \"" + name + "\"") {}
+    ReplaceRefusedError(const std::string& systemsText, const std::string& folder,
+                        const std::string& name)
+        : Error(systemsText),
+          m_reason("Папка \"" + folder + "\" не позволяет заменить файл \"" + name + "\"") {}
+    std::string nextLine() const override { return m_reason; }
+
+private:
+    std::string m_reason;
 };
 
 // The system cannot run the start script at all (no program may open it, or
@@ -83,6 +95,7 @@ public:
     // The path of the file or folder concerned, as the command named it; empty
     // when the error concerns none.
     const std::string& file() const noexcept { return m_file; }
+    std::string nextLine() const override { return m_file; }
 
 private:
     int m_code;

@@ -41,9 +41,16 @@ std::string startProgramMissingMessage(const Layout& layout,
     std::string where;
     for (std::size_t i = 0; i < places.size(); ++i)
         where += (i ? ", \"" : "\"") + shownAsIs(places[i]) + "\"";
-    return "Не найден DOSBox: программы " + std::string(startProgram) +
-           " нет ни в одной из папок, где её ищет программа: " + where + ".\r\n\r\n" +
-           dosboxAdvice(layout);
+    std::string text = "Не найден DOSBox: программы " + std::string(startProgram) +
+                       " нет ни в одной из папок, где её ищет программа: " + where + ".\r\n\r\n" +
+                       dosboxAdvice(layout);
+    // The Windows packages ship DOSBox in data\_dosbox, where antivirus
+    // programs are known to quarantine it.
+    if (layout.style() == PathStyle::Windows)
+        text += "\r\n\r\nВозможно, dosbox.exe удалила из папки data\\_dosbox антивирусная "
+                "программа: восстановите его из карантина антивируса или распакуйте пакет "
+                "программы заново.";
+    return text;
 }
 
 std::string notAProgramMessage(const Layout& layout, const std::string& file,

@@ -60,8 +60,10 @@ std::string folderNotSayableMessage(platform::TextReader reader, const std::stri
 
 // The start script's program is in none of places, where the runner (on
 // Windows the command interpreter) looks; with the advice for the layout's
-// system: on Windows to put DOSBox into data\_dosbox, elsewhere also to
-// install the system's package.
+// system: on Windows to put DOSBox into data\_dosbox, and that an antivirus
+// program may have taken the shipped one away, which its quarantine or the
+// package unpacked again gives back; elsewhere also to install the system's
+// package.
 std::string startProgramMissingMessage(const Layout& layout,
                                        const std::vector<std::string>& places);
 

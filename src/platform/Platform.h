@@ -79,7 +79,8 @@ std::string readTextFile(const std::string& path);
 // new files decides their access). A file that may be written is never
 // written in place: where its folder does not allow replacing it (a folder
 // closed to new files, or with the sticky bit where the file is another
-// user's) nothing changes and ReplaceRefusedError names the folder. Otherwise
+// user's) nothing changes and ReplaceRefusedError gives the text of
+// FileCreateError with the reason, naming the folder. Otherwise
 // throws FileCreateError (cannot create or replace) or StreamWriteError (a
 // write stopped short).
 void writeTextFile(const std::string& path, std::string_view bytes);
@@ -104,7 +105,8 @@ void removeAbandonedTemporaryFile(const std::string& path) noexcept;
 // system's cache rather than flushed, as the system's own copy leaves it.
 // Only a regular file is read, and opening it never waits (a FIFO, a device).
 // A source that is its own target (see sameFile) is left as it is. Throws
-// ReplaceRefusedError as writeTextFile does, otherwise InOutError with the
+// ReplaceRefusedError as writeTextFile does (with the text of InOutError
+// for the target: "File access denied"), otherwise InOutError with the
 // text of the failed operation, naming the source when it could not be read
 // and otherwise the target.
 void copyFile(const std::string& source, const std::string& target);

@@ -10,8 +10,8 @@ namespace kx::ui {
 void runHandler(const std::function<void()>& handler) noexcept {
     try {
         handler();
-    } catch (const InOutError& error) {
-        ErrorBox::show(error.what(), error.file());
+    } catch (const Error& error) {
+        ErrorBox::show(error.what(), error.nextLine());
     } catch (const std::exception& error) {
         ErrorBox::show(error.what());
     } catch (...) {

@@ -95,6 +95,7 @@ private:
 struct Command {
     std::unique_ptr<Scenario> scenario;
     std::string text;              // the error's text when the disk is full
+    bool namesFile;                // the file it stopped at on the next line (a copy)
     std::set<std::size_t> stopsAt; // the written files that can fail first on the tmpfs
     std::size_t step;              // of free space, or of the size limit
 };
@@ -126,7 +127,9 @@ std::set<std::size_t> runWithGrowingRoom(const Command& command, const fs::path&
             EXPECT_EQ(outcome.done, s.written().size());
             return stops;
         }
-        EXPECT_EQ(error, command.text);
+        EXPECT_EQ(error, command.namesFile && outcome.done < s.written().size()
+                             ? command.text + "\n" + s.written()[outcome.done].path.string()
+                             : command.text);
         stops.insert(outcome.done);
     }
     ADD_FAILURE() << s.name() << " never completed";
@@ -149,11 +152,12 @@ TEST(FullDisk, CommandsStopWithTheSystemsTextAndKeepTheOldFiles) {
         // configuration fits, the space its old version gives back takes the
         // script. Nor does game 6's interpreter configuration, a single page.
         Command commands[] = {
-            {test::playScenario(disk / "play1", 1), "Stream write error", {0, 2}, page},
-            {test::playScenario(disk / "play4", 4), "Stream write error", {0, 2}, page},
-            {test::playScenario(disk / "play6", 6), "Stream write error", {0}, page},
+            {test::playScenario(disk / "play1", 1), "Stream write error", false, {0, 2}, page},
+            {test::playScenario(disk / "play4", 4), "Stream write error", false, {0, 2}, page},
+            {test::playScenario(disk / "play6", 6), "Stream write error", false, {0}, page},
             {test::copyScenario(disk / "copy", tmp.path() / "source"),
              copyText,
+             true,
              {0, 1, 2, 3, 4},
              32 * KiB},
         };

@@ -167,7 +167,7 @@ TEST(SpecialFiles, ACopySourceThatBecameAFifoAfterTheListingStopsTheCopyAtOnce) 
     // for a file that is no regular file.
     EXPECT_EQ(
         errorTextWithinLimit([&] { copyGame(sourceFolder, listed, program.layout(), 1, nullptr); }),
-        "I/O error 22");
+        "I/O error 22\n" + (source / "SCIDHUV.EXE").string());
     EXPECT_EQ(snapshotOf(program.root()), expected);
     EXPECT_TRUE(fs::is_fifo(source / "SCIDHUV.EXE"));
 }

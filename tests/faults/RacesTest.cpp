@@ -34,6 +34,8 @@ struct CopyRace {
     bool asOrdinaryUser; // a closed folder holds for root too only by giving up root's rights
     const char* text;
     std::size_t copiedBefore; // listed files copied before the failure
+    bool namesSource;         // the next line names the source, else the target
+    const char* file;         // the file it names
 };
 void PrintTo(const CopyRace& race, std::ostream* os) {
     *os << race.name;
@@ -69,7 +71,8 @@ TEST_P(CopyAfterAChange, StopsWithTheSystemsTextAndLosesNothing) {
                                            : test::errorTextOf(copy);
     if (!error)
         GTEST_SKIP() << "root's rights cannot be given up here";
-    EXPECT_EQ(*error, race.text);
+    EXPECT_EQ(*error,
+              race.text + ("\n" + ((race.namesSource ? source : game) / race.file).string()));
     // Also no temporary file is left.
     EXPECT_EQ(program.snapshot(), expected);
 }
@@ -81,21 +84,21 @@ INSTANTIATE_TEST_SUITE_P(
                                    fs::remove(source / "SCIDHUV.EXE");
                                    writeBytes(source / "SCIDHUV.EXE" / "INSIDE.TXT", "inside");
                                },
-                               false, "I/O error 21", 1},
+                               false, "I/O error 21", 1, true, "SCIDHUV.EXE"},
                       CopyRace{"AFolderOfAListedNameInTheGameFolder",
                                [](const fs::path&, const fs::path& game) {
                                    writeBytes(game / "SCIDHUV.EXE" / "INSIDE.TXT", "inside");
                                },
-                               false, "I/O error 21", 1},
+                               false, "I/O error 21", 1, false, "SCIDHUV.EXE"},
                       CopyRace{"GameFolderGone",
                                [](const fs::path&, const fs::path& game) { fs::remove_all(game); },
-                               false, "Invalid filename", 0},
+                               false, "Invalid filename", 0, false, "A.DAT"},
                       CopyRace{"GameFolderTurnedIntoAFile",
                                [](const fs::path&, const fs::path& game) {
                                    fs::remove_all(game);
                                    writeBytes(game, "a file");
                                },
-                               false, "Invalid filename", 0},
+                               false, "Invalid filename", 0, false, "A.DAT"},
                       CopyRace{"GameFolderClosedToNewFiles",
                                [](const fs::path&, const fs::path& game) {
                                    fs::permissions(game,
@@ -103,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                        fs::perms::others_write,
                                                    fs::perm_options::remove);
                                },
-                               true, "File access denied", 0}),
+                               true, "File access denied", 0, false, "A.DAT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

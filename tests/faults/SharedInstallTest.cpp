@@ -229,8 +229,10 @@ INSTANTIATE_TEST_SUITE_P(Folders, SharedInstall, ::testing::Values(02775, 0775),
 // A folder that lets a player write a file but not replace it: one with the
 // sticky bit where the file is another's, or one the player may not make
 // files in. Replacing a file is the only way to write it without ever leaving
-// it cut short, so play and copy refuse, say that the folder does not allow
-// it, naming the folder and the file, and change nothing.
+// it cut short, so play and copy refuse and change nothing. The box gives the
+// system's text of the failed write (play: "Cannot create file" with the
+// configuration's path; copy: "File access denied") and on the next line says
+// that the folder does not allow replacing the file, naming both.
 struct ClosedFolder {
     const char* name;
     bool copying;     // the recopy of game 5 over player A's files, else the play of game 2
@@ -244,7 +246,7 @@ void PrintTo(const ClosedFolder& c, std::ostream* os) {
 class FolderThatRefusesReplacing : public SharedFolders,
                                    public ::testing::WithParamInterface<ClosedFolder> {};
 
-TEST_P(FolderThatRefusesReplacing, SaysSoNamingTheFolder) {
+TEST_P(FolderThatRefusesReplacing, GivesTheSystemsTextThenTheReason) {
     const ClosedFolder& c = GetParam();
     give(program.root() / "data", nullptr, playersGroup, 02775);
     give(program.dosboxFolder(), nullptr, playersGroup, 02775);
@@ -254,8 +256,11 @@ TEST_P(FolderThatRefusesReplacing, SaysSoNamingTheFolder) {
     give(folder, nullptr, playersGroup, c.mode);
     const auto before = program.snapshot();
 
+    const std::string systemsText =
+        c.copying ? "File access denied" : "Cannot create file " + (folder / c.file).string();
     EXPECT_EQ(as(c.copying ? playerB : playerA, c.copying ? copy() : play(2)),
-              ReplaceRefusedError(folder.string(), c.file).what());
+              systemsText + "\nПапка \"" + folder.string() + "\" не позволяет заменить файл \"" +
+                  c.file + "\"");
     EXPECT_EQ(program.snapshot(), before);
 }
 
@@ -266,6 +271,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosedFolder{"StickyGameFolder", true, 03775, "RESOURCE.000"},
                       ClosedFolder{"GameFolderNotWritable", true, 02755, "RESOURCE.000"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The find command where the player may not make the game's folder (data/ is
+// root's and the group may only read it): the system's text, and the folder
+// on the next line; nothing changes.
+TEST_F(SharedFolders, AGameFolderThatCannotBeMadeIsNamedBelowTheSystemsText) {
+    give(program.root() / "data", nullptr, playersGroup, 02755);
+    const auto before = program.snapshot();
+
+    EXPECT_EQ(as(playerA, copy()), "File access denied\n" + program.gameFolder(5).string());
+    EXPECT_EQ(program.snapshot(), before);
+}
 
 // The output of a command run by the shell; nothing when it failed.
 std::optional<std::string> outputOf(const std::string& command) {

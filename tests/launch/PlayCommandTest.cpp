@@ -45,12 +45,16 @@ TEST(ConfigNotFoundMessage, NamesTheConfigurationBelowTheProgramFolder) {
               "Файл \"data/_dosbox/KX1v.conf\" не найден!");
 }
 
+// On Windows, where the packages ship DOSBox, the advice adds that an
+// antivirus program may have taken it away.
 TEST(StartProgramMissingMessage, NamesThePlacesWithTheAdviceOfTheSystem) {
     EXPECT_EQ(startProgramMissingMessage(Layout(R"(C:\A&B\)", kx::PathStyle::Windows),
                                          {R"(C:\A&B\data\_dosbox\)", R"(C:\Windows)"}),
               "Не найден DOSBox: программы dosbox нет ни в одной из папок, где её ищет "
               "программа: \"C:\\A&&B\\data\\_dosbox\\\", \"C:\\Windows\".\r\n\r\n"
-              "Положите DOSBox в папку data\\_dosbox.");
+              "Положите DOSBox в папку data\\_dosbox.\r\n\r\n"
+              "Возможно, dosbox.exe удалила из папки data\\_dosbox антивирусная программа: "
+              "восстановите его из карантина антивируса или распакуйте пакет программы заново.");
     EXPECT_EQ(startProgramMissingMessage(Layout("/opt/kx/", kx::PathStyle::Posix),
                                          {"/opt/kx/data/_dosbox/", "/usr/bin"}),
               "Не найден DOSBox: программы dosbox нет ни в одной из папок, где её ищет "
@@ -312,7 +316,8 @@ std::string cannotCreate(const fs::path& path) {
 }
 // A file that may be written, in a folder that does not allow replacing it.
 std::string folderRefuses(const fs::path& path) {
-    return ReplaceRefusedError(path.parent_path().string(), path.filename().string()).what();
+    return cannotCreate(path) + "\nПапка \"" + path.parent_path().string() +
+           "\" не позволяет заменить файл \"" + path.filename().string() + "\"";
 }
 
 const FailureRow failureRows[] = {

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 
 #include "ChildProcess.h"
+#include "Restrictions.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -235,10 +236,11 @@ TEST(WriteTextFile, ReplacesTheWholeFile) {
 // not allow replacing a file that may be written, or "Stream write error".
 enum class WriteError { CannotCreate, FolderRefuses, StopsShort };
 
-// The launcher's text for a file that may be written in a folder that does
-// not allow replacing it.
-std::string folderRefusal(const fs::path& file) {
-    return ReplaceRefusedError(file.parent_path().string(), file.filename().string()).what();
+// The error box's lines for a file that may be written in a folder that does
+// not allow replacing it: the system's text, then the reason.
+std::string folderRefusal(const std::string& systemsText, const fs::path& file) {
+    return systemsText + "\nПапка \"" + file.parent_path().string() +
+           "\" не позволяет заменить файл \"" + file.filename().string() + "\"";
 }
 
 // A file that cannot be written keeps its old content, and nothing else is
@@ -271,7 +273,7 @@ TEST_P(WriteTextFileFailure, KeepsTheOldFileAndLeavesNoTemporaryFile) {
         try {
             platform::writeTextFile(target.string(), std::string(4000, 'n'));
         } catch (const Error& e) {
-            return e.what();
+            return test::errorLines(e);
         }
         return "(no error)";
     });
@@ -282,7 +284,7 @@ TEST_P(WriteTextFileFailure, KeepsTheOldFileAndLeavesNoTemporaryFile) {
         EXPECT_EQ(outcome, "Cannot create file " + target.string());
         break;
     case WriteError::FolderRefuses:
-        EXPECT_EQ(outcome, folderRefusal(target));
+        EXPECT_EQ(outcome, folderRefusal("Cannot create file " + target.string(), target));
         break;
     case WriteError::StopsShort:
         EXPECT_EQ(outcome, "Stream write error");
@@ -382,7 +384,7 @@ TEST_P(CopyFileFailure, GivesTheTextOfTheSystemsError) {
                 test::restoreDescriptorLimit(); // the copy has failed; now report it
                 return std::string(e.what()) + " (" + std::to_string(e.code()) + ") " + e.file();
             } catch (const ReplaceRefusedError& e) {
-                return e.what();
+                return test::errorLines(e);
             }
             return "(no error)";
         },
@@ -392,7 +394,7 @@ TEST_P(CopyFileFailure, GivesTheTextOfTheSystemsError) {
     const fs::path& concerned = row.concerns == Concerns::Source ? source : target;
     EXPECT_EQ(outcome, row.text ? std::string(row.text) + " (" + std::to_string(row.code) + ") " +
                                       concerned.string()
-                                : folderRefusal(target));
+                                : folderRefusal("File access denied", target));
     EXPECT_EQ(fs::is_regular_file(target), existed);
     EXPECT_EQ(readBytes(target), before);
     EXPECT_EQ(leftovers(tmp.path()), std::vector<std::string>{});

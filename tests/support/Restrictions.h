@@ -12,13 +12,20 @@
 // implementation file per system, like the platform layer.
 namespace kx::test {
 
-// "" when action returned, otherwise the text of the kx::Error it threw.
+// The error box's lines for error, without their closing periods: its text
+// and, where it has more to say, its next line.
+inline std::string errorLines(const Error& error) {
+    const std::string next = error.nextLine();
+    return next.empty() ? error.what() : error.what() + ("\n" + next);
+}
+
+// "" when action returned, otherwise the lines of the kx::Error it threw.
 inline std::string errorTextOf(const std::function<void()>& action) {
     try {
         action();
         return "";
     } catch (const Error& e) {
-        return e.what();
+        return errorLines(e);
     }
 }
 

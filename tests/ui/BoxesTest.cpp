@@ -443,17 +443,27 @@ private Q_SLOTS:
     }
 
     // Every handler runs through one handler of errors: the error shows and
-    // the program goes on.
+    // the program goes on. An error with more to say than the system's text
+    // gives it on the next line: the file it concerns, or the reason.
     void centralHandlerShowsTheErrorAndGoesOn() {
         test::Recorder recorder;
         bool after = false;
         runHandler([] { throw FileCreateError("/g/data/_dosbox/rungam.bat"); });
         runHandler([] { throw ListIndexError(7); });
+        runHandler([] { throw InOutError(5, "File access denied", "/g/data/KX5"); });
+        runHandler([] {
+            throw ReplaceRefusedError("Cannot create file /g/data/_dosbox/KX2.conf",
+                                      "/g/data/_dosbox", "KX2.conf");
+        });
         runHandler([&] { after = true; });
         QVERIFY(after);
         QCOMPARE(recorder.errors,
                  QStringList({QStringLiteral("Cannot create file /g/data/_dosbox/rungam.bat."),
-                              QStringLiteral("List index out of bounds (7)")}));
+                              QStringLiteral("List index out of bounds (7)"),
+                              QStringLiteral("File access denied.\n/g/data/KX5."),
+                              QStringLiteral("Cannot create file /g/data/_dosbox/KX2.conf.\n"
+                                             "Папка \"/g/data/_dosbox\" не позволяет заменить "
+                                             "файл \"KX2.conf\"")}));
     }
 };
 

@@ -123,7 +123,10 @@ private Q_SLOTS:
         qputenv("PATH", oldPath);
 
         const QString advice =
-            windows ? QStringLiteral("Положите DOSBox в папку data\\_dosbox.")
+            windows ? QStringLiteral("Положите DOSBox в папку data\\_dosbox.\r\n\r\nВозможно, "
+                                     "dosbox.exe удалила из папки data\\_dosbox антивирусная "
+                                     "программа: восстановите его из карантина антивируса или "
+                                     "распакуйте пакет программы заново.")
                     : QStringLiteral("Установите DOSBox (пакет dosbox) или положите его в папку "
                                      "data/_dosbox.");
         QCOMPARE(recorder.events,

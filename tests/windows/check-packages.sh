@@ -2,8 +2,9 @@
 # What a Windows player downloads, tried as a player uses it, under Wine on a
 # virtual display: the ZIP, unpacked into a folder whose name holds blanks,
 # "&" and "%", and the installer, run silently (/S) into such a folder and
-# with its defaults. Each holds DOSBox for Windows in data\_dosbox\ and the
-# licences in licenses\, and no game. Each launcher must start where it
+# with its defaults. Each holds DOSBox for Windows in data\_dosbox\, the
+# licences in licenses\ and the player's read-me (README.txt, UTF-8 with a
+# byte-order mark and CR LF), and no game. Each launcher must start where it
 # landed and reach its first poll (six rows, none present); with game 2 put
 # in (START.COM, a tiny DOS program that leaves DONE.TXT behind), a click on
 # its play button must start the shipped DOSBox on the display, which runs
@@ -38,18 +39,18 @@ zip=$(ls "$build"/packages/kx-launcher-*-win64.zip)
 installer=$(ls "$build"/packages/kx-launcher-*-win64.exe)
 echo "ZIP: $(du -k "$zip" | cut -f1) KiB; installer: $(du -k "$installer" | cut -f1) KiB"
 
-# has_program_and_dosbox_only <folder>: the program, Qt, DOSBox, the
-# configurations and the licences; no game.
+# has_program_and_dosbox_only <folder>: the program, the player's read-me,
+# Qt, DOSBox, the configurations and the licences; no game.
 has_program_and_dosbox_only() {
   local f extra
-  for f in kx-launcher.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
+  for f in kx-launcher.exe README.txt Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
     styles/qwindowsvistastyle.dll libstdc++-6.dll data/_dosbox/KX1v.conf data/_dosbox/KX6.conf \
     data/_dosbox/dosbox.exe data/_dosbox/SDL.dll licenses/README.txt licenses/DOSBox-COPYING.txt \
     licenses/DOSBox-NOTICE.txt licenses/SDL-COPYING.txt licenses/README-SDL.txt licenses/LGPL-3.txt \
     licenses/mingw-w64-runtime-copyright.txt; do
     [ -f "$1/$f" ] || fail "$1 has no $f"
   done
-  extra=$(cd "$1" && find . -type f ! -name '*.dll' ! -name 'kx-launcher.exe' ! -name 'Uninstall.exe' \
+  extra=$(cd "$1" && find . -type f ! -name '*.dll' ! -name 'kx-launcher.exe' ! -path './README.txt' ! -name 'Uninstall.exe' \
     ! -path './data/_dosbox/*.conf' ! -path './data/_dosbox/dosbox.exe' ! -path './licenses/*' | sort)
   [ -z "$extra" ] || fail "unexpected files in $1: $extra"
 }
@@ -62,6 +63,18 @@ dosbox_output() {
     [ -f "$f" ] && printf '[%s: %s] ' "$(basename "$f")" "$(tail -n 4 "$f" | tr -d '\r' | tr '\n' '|')"
   done
   return 0
+}
+
+# readable_in_notepad <file>: UTF-8 with a byte-order mark and CR LF line
+# ends, every line ended, as Notepad on Windows 10 reads a Russian text.
+readable_in_notepad() {
+  local lines
+  [ "$(head -c 3 "$1" | od -An -tx1 | tr -d ' \n')" = efbbbf ] || fail "$1 has no UTF-8 byte-order mark"
+  iconv -f UTF-8 -t UTF-8 "$1" >/dev/null 2>&1 || fail "$1 is not UTF-8"
+  lines=$(wc -l <"$1")
+  ((lines > 0)) && [ "$(LC_ALL=C grep -c $'\r$' "$1")" = "$lines" ] &&
+    [ "$(tr -cd '\r' <"$1" | wc -c)" = "$lines" ] && [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" = 0a ] ||
+    fail "$1 has line ends other than CR LF"
 }
 
 # plays_game_2 <program folder> <shot name>: with START.COM as game 2, a click
@@ -92,6 +105,10 @@ plays_game_2() {
 all_absent=(absent absent absent absent absent absent)
 
 start_display
+# The players' Windows is 10 or 11; Debian's Wine 8 makes a prefix that says
+# it is Windows 7, which the installer refuses (check-installer-version.sh).
+"$wine_run" "$prefix" winecfg -v win10
+end_server
 check_code_pages "$code_pages"
 
 # --- the ZIP ------------------------------------------------------------------------
@@ -100,6 +117,7 @@ mkdir -p "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
 zip_folder=$(find "$unpacked" -mindepth 1 -maxdepth 1 -type d)
 has_program_and_dosbox_only "$zip_folder"
+readable_in_notepad "$zip_folder/README.txt"
 start_launcher "$zip_folder/kx-launcher.exe"
 wait_for 10 rows_are zip-first-poll "${all_absent[@]}" || fail "the unpacked launcher's rows: $(rows)"
 plays_game_2 "$zip_folder" zip
@@ -140,6 +158,7 @@ installs_and_plays() {
   wait_for 60 test -f "$installed/Uninstall.exe" || fail "nothing installed in $installed"
   [ -f "$shortcut" ] || fail "no Start-menu entry at $shortcut"
   has_program_and_dosbox_only "$installed"
+  readable_in_notepad "$installed/README.txt"
   end_server
   start_launcher "$installed/kx-launcher.exe"
   wait_for 10 rows_are "$2-first-poll" "${all_absent[@]}" || fail "the installed launcher's rows: $(rows)"

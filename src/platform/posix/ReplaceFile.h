@@ -25,12 +25,14 @@ bool isWriteProtected(const std::string& path);
 // with the sticky bit where path is another user's.
 bool folderRefusesReplacing(int error, const std::string& path);
 
-// Throws the error of a failed creation or replacing of the file at path:
-// the folder's refusal where that is what error says, otherwise.
+// Throws the error of a failed creation or replacing of the file at path,
+// otherwise, or where error says that the folder refuses, that refusal with
+// the text of otherwise.
 template <class Otherwise>
 [[noreturn]] void failReplacing(int error, const std::string& path, const Otherwise& otherwise) {
     if (folderRefusesReplacing(error, path))
-        throw ReplaceRefusedError(parentOf(path), path.substr(path.find_last_of('/') + 1));
+        throw ReplaceRefusedError(otherwise.what(), parentOf(path),
+                                  path.substr(path.find_last_of('/') + 1));
     throw otherwise;
 }
 
