@@ -8,7 +8,8 @@
 # just enough to stand inside it, its top left corner inside it when it is
 # larger. Then a message box (play with an empty dosbox.exe) and the error box
 # (find on the PC without the data folder) must stand centred on the screen
-# by their frames, within 2 pixels. Screenshots are kept in the output folder.
+# by their frames, within 2 pixels, and the settings window at 304,189 as the
+# main window at 193,136. Screenshots are kept in the output folder.
 #
 #   placement.sh <build folder> <output folder> <dpi> <width>x<height>
 set -euo pipefail
@@ -70,7 +71,9 @@ inside() { # <wanted> <length> <room>
 want_x=$(inside 193 "$fw" "$area_w")
 want_y=$(inside 136 "$fh" "$area_h")
 # Windows 10 keeps a window's resize borders (left, right and bottom)
-# invisible and Qt places a window by its visible frame; Wine draws them.
+# invisible and Qt places a window by its visible frame; Wine draws them, so
+# the frame seen here may stand a border's width left of the rule's corner,
+# and, where the window was moved up, a border's width lower.
 border=$(( (fw - client_w) / 2 ))
 shot "main-window-${dpi}dpi-$size"
 echo "$dpi dpi on $size (work area ${area_w}x$area_h): frame ${fw}x$fh at $fx,$fy, by the rule at $want_x,$want_y, side borders $border; screenshot $screen"
@@ -78,9 +81,13 @@ echo "$dpi dpi on $size (work area ${area_w}x$area_h): frame ${fw}x$fh at $fx,$f
   fail "the main window's frame ${fw}x$fh stands at $fx,$fy, not at $want_x,$want_y"
 
 # --- the boxes, centred by their frames ------------------------------------------
-# The client area's corner on the screen: inside the borders, below the caption.
+# The client area's corner on the screen: inside the borders, below the
+# caption (about 23 pixels at 96 dpi where the window manager has cut a window
+# higher than the work area).
 cx=$((fx + border))
-cy=$((fy + fh - border - client_h))
+caption=$((fh - border - client_h))
+((caption > 0)) || caption=$((23 * dpi / 96))
+cy=$((fy + caption))
 scaled() { echo $(($1 * dpi / 96)); }
 read -r screen_w screen_h < <(xwininfo -root | awk -F: '/Width/ {w=$2+0} /Height/ {h=$2+0} END {print w, h}')
 box_centred() { # <shot name> <what it is for>
@@ -91,7 +98,8 @@ box_centred() { # <shot name> <what it is for>
   sleep 0.5
   read -r bw bh bx by < <(frame_of "$box")
   shot "$1"
-  local off_x=$((2 * bx + bw - screen_w)) off_y=$((2 * by + bh - screen_h)) # twice the offset
+  # Twice the offset; vertically half the bottom border more, as Wine draws it.
+  local off_x=$((2 * bx + bw - screen_w)) off_y=$((2 * by + bh - screen_h))
   echo "the box $2: frame ${bw}x$bh at $bx,$by, its centre off the screen's by $((off_x / 2)),$((off_y / 2))"
   ((${off_x#-} <= 4 && ${off_y#-} <= 4 + border)) || fail "the box $2 (${bw}x$bh at $bx,$by) is not centred on ${screen_w}x$screen_h"
   keys_to "$box" key Return
@@ -104,6 +112,23 @@ mv "$folder/data" "$folder/data.away"
 click "$(scaled $((320 + 30)))" "$(scaled $((link_top[4] + 8)))"
 box_centred error-box "for a game folder that cannot be made"
 mv "$folder/data.away" "$folder/data"
+
+# --- the settings window at 304,189 ------------------------------------------------
+click "$(scaled $((16 + 37)))" "$(scaled $((24 + 12)))"
+wait_for 20 is_shown '^Настройки$' || fail "the settings window did not show"
+settings=$(shown_window '^Настройки$')
+wait_for 20 desktop_managed "$(printf '0x%x' "$settings")" || fail "openbox did not take the settings window"
+sleep 0.5
+read -r sw sh sx sy < <(frame_of "$settings")
+want_x=$(inside 304 "$sw" "$area_w")
+want_y=$(inside 189 "$sh" "$area_h")
+shot "settings-${dpi}dpi-$size"
+echo "the settings window: frame ${sw}x$sh at $sx,$sy, by the rule at $want_x,$want_y"
+((sx - want_x <= border + 1 && want_x - sx <= border + 1 && sy - want_y <= border + 1 && want_y - sy <= 1)) ||
+  fail "the settings window's frame ${sw}x$sh stands at $sx,$sy, not at $want_x,$want_y"
+xdotool windowactivate --sync "$settings" 2>/dev/null || true # the window manager gives it the keyboard
+keys_to "$settings" key alt+F4
+wait_for 20 is_gone '^Настройки$' || fail "the settings window did not close on Alt+F4"
 
 keys_to "$main_window" key alt+F4
 launcher_ended 30 || fail "the launcher did not end on Alt+F4"
