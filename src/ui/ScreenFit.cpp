@@ -76,7 +76,6 @@ private:
         deleteLater();
     }
 
-
     QWidget& m_window;
     QPoint m_corner;
     QMargins m_assumed;
