@@ -82,14 +82,14 @@ MessageDialog::MessageDialog(const QString& text, QWidget* parent) : QDialog(par
 
     // The lines are laid out here, for the screen of the launcher's window; the
     // label only draws them.
-    m_screen = boxScreen();
-    setScreen(m_screen);
-    m_frame = expectedFrame(*this);
+    QScreen* screen = boxScreen();
+    setScreen(screen);
+    const QMargins frame = expectedFrame(*this);
     const QFontMetricsF metrics(font());
     // The label draws a line a pixel wider than the font measures it.
-    const int room = widestClient(m_screen, m_frame) - 2 * horizontalMargin - 1;
+    const int room = widestClient(screen, frame) - 2 * horizontalMargin - 1;
     const QStringList lines =
-        wrappedLines(text, metrics, std::min(m_screen->geometry().width() / 2, room), room);
+        wrappedLines(text, metrics, std::min(screen->geometry().width() / 2, room), room);
     qreal widest = 0;
     QStringList html;
     for (const QString& line : lines) {
@@ -119,11 +119,7 @@ MessageDialog::MessageDialog(const QString& text, QWidget* parent) : QDialog(par
     column->addWidget(m_ok, 0, Qt::AlignHCenter);
     column->setSizeConstraint(QLayout::SetFixedSize);
     column->activate(); // the final size, for centring
-}
-
-void MessageDialog::showEvent(QShowEvent* event) {
-    placeOnScreen(*this, m_screen, m_frame);
-    QDialog::showEvent(event);
+    placeOnScreen(*this, screen, frame);
 }
 
 } // namespace kx::ui

@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QDialog>
-#include <QMargins>
 #include <QString>
 
 #include <functional>
 #include <string>
 
 class QLabel;
-class QScreen;
 class QPushButton;
 
 // The launcher's message box: the application title as caption, no icon, no
@@ -32,7 +30,7 @@ public:
     static void setRecorder(Recorder recorder);
 };
 
-// The window behind MessageBox::show.
+// The window behind MessageBox::show, placed when it is made.
 class MessageDialog : public QDialog {
     Q_OBJECT
 public:
@@ -41,12 +39,7 @@ public:
     QLabel* textLabel() const { return m_text; }
     QPushButton* okButton() const { return m_ok; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    QScreen* m_screen; // of the launcher's window when the box was made
-    QMargins m_frame;  // the frame the system draws around the box
     QLabel* m_text;
     QPushButton* m_ok;
 };

@@ -12,7 +12,9 @@
 #include "ui/Application.h"
 #include "ui/BackgroundWork.h"
 #include "ui/ErrorHandler.h"
+#include "ui/FirstPaint.h"
 #include "ui/MessageBox.h"
+#include "ui/ScreenFit.h"
 #include "ui/Unit2.h"
 
 #include <QCloseEvent>
@@ -112,7 +114,7 @@ TForm1::TForm1(Layout layout, QWidget* parent) : TForm(parent), m_layout(std::mo
                    Qt::WindowCloseButtonHint);
     setCaption(QStringLiteral("KX Launcher 0.1b"));
     setClientSize(418, 435);
-    move(193, 136);
+    placeAtScreenPixels(*this, {193, 136}); // the outer corner, in the screen's pixels
     setColor(QColor(247, 247, 247));
 
     // The controls, in creation order: the lookup by name examines them so.
@@ -187,8 +189,9 @@ TForm1::TForm1(Layout layout, QWidget* parent) : TForm(parent), m_layout(std::mo
 
     FindGamesTimer = add(new TTimer(this), QStringLiteral("FindGamesTimer"));
     FindGamesTimer->setInterval(1);
-    connect(FindGamesTimer, &QTimer::timeout, this,
-            [this] { handle(&TForm1::FindGamesTimerTimer, FindGamesTimer); });
+    // The rows' state before the first poll is painted before the first tick.
+    tickAfterFirstPaint(*FindGamesTimer, *this,
+                        [this] { handle(&TForm1::FindGamesTimerTimer, FindGamesTimer); });
 
     OpenDialog = add(new TOpenDialog(this), QStringLiteral("OpenDialog"));
 }

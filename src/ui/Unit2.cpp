@@ -1,5 +1,7 @@
 #include "ui/Unit2.h"
 
+#include "ui/ScreenFit.h"
+
 #include <QButtonGroup>
 
 namespace kx::ui {
@@ -11,7 +13,7 @@ TForm2::TForm2(QWidget* parent) : TForm(parent) {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setCaption(QStringLiteral("Настройки"));
     setClientSize(258, 297);
-    move(304, 189);
+    placeAtScreenPixels(*this, {304, 189}); // the outer corner, in the screen's pixels
     setColor(QColor(253, 255, 234));
 
     Label1 = add(new TLabel(this), QStringLiteral("Label1"));

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# A player's desktop for window tests: a virtual display (Xvfb, the number
+# chosen by the server, -displayfd) with a window manager (openbox) that keeps
+# a task bar's strip at the bottom of the screen out of the work area.
+#
+#   desktop.sh <width>x<height> <task bar height> <command> [arguments...]
+#
+# runs the command on it (DISPLAY set) once the window manager manages
+# windows, ends the window manager and the display, and exits with the
+# command's status. Sourced, it gives start_desktop and stop_desktop.
+set -euo pipefail
+
+desktop_dir=
+desktop_xvfb=
+desktop_wm=
+
+stop_desktop() {
+  [ -z "$desktop_wm" ] || kill "$desktop_wm" 2>/dev/null || true
+  [ -z "$desktop_xvfb" ] || kill "$desktop_xvfb" 2>/dev/null || true
+  [ -z "$desktop_wm" ] || wait "$desktop_wm" 2>/dev/null || true
+  [ -z "$desktop_xvfb" ] || wait "$desktop_xvfb" 2>/dev/null || true
+  desktop_wm= desktop_xvfb=
+  [ -z "$desktop_dir" ] || rm -rf "$desktop_dir"
+  desktop_dir=
+}
+
+# managed <window>: the window manager has put a frame around the window.
+desktop_managed() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "$1"; }
+
+# start_desktop <width>x<height> <task bar height>: exports DISPLAY.
+start_desktop() {
+  desktop_dir=$(mktemp -d)
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$desktop_dir/display" >"$desktop_dir/xvfb.log" 2>&1 &
+  desktop_xvfb=$!
+  local i
+  for i in $(seq 100); do grep -q '^[0-9][0-9]*$' "$desktop_dir/display" && break; sleep 0.1; done
+  grep -q '^[0-9][0-9]*$' "$desktop_dir/display" || { echo "Xvfb told no display: $(cat "$desktop_dir/xvfb.log")" >&2; return 1; }
+  export DISPLAY=:$(cat "$desktop_dir/display")
+  cat >"$desktop_dir/rc.xml" <<RC
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <margins><top>0</top><bottom>$2</bottom><left>0</left><right>0</right></margins>
+</openbox_config>
+RC
+  openbox --config-file "$desktop_dir/rc.xml" >"$desktop_dir/openbox.log" 2>&1 &
+  desktop_wm=$!
+  # Openbox announces itself on the root window before it takes the first
+  # windows: a window mapped in between stays unmapped. Ready means a window
+  # shown now gets its frame.
+  for i in $(seq 20); do
+    xmessage -name kx-desktop-ready ready >/dev/null 2>&1 &
+    local probe=$! id= ready=
+    for _ in $(seq 20); do
+      sleep 0.1
+      id=$(xwininfo -root -tree 2>/dev/null | awk '/"kx-desktop-ready"/ {print $1; exit}') || true
+      if [ -n "$id" ] && desktop_managed "$id"; then ready=1; break; fi
+    done
+    kill "$probe" 2>/dev/null || true
+    wait "$probe" 2>/dev/null || true
+    [ -n "$ready" ] && return 0
+  done
+  echo "openbox did not manage windows: $(cat "$desktop_dir/openbox.log")" >&2
+  return 1
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  trap stop_desktop EXIT
+  start_desktop "$1" "$2"
+  shift 2
+  status=0
+  "$@" || status=$?
+  exit "$status"
+fi
