@@ -69,5 +69,5 @@ done
 # trap ends whichever is left.
 WINEPREFIX=$wine_prefix "$wineserver" -w
 WINEPREFIX=$wine_prefix "$wineserver" -p
-step "tests under Wine" 2400 ctest --preset mingw -j"$(nproc)"
+step "tests under Wine" 2400 ctest --preset mingw --output-on-failure -j"$(nproc)"
 echo "mingw-w64 build, its packages and its tests under Wine: $((SECONDS - start)) s."

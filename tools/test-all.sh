@@ -42,7 +42,7 @@ toolchain=$!
 trap 'kill -- -$toolchain 2>/dev/null || true' EXIT
 
 timed "Linux build" bash -c 'cmake --preset dev && cmake --build --preset dev'
-timed "Linux tests" env QT_QPA_PLATFORM=offscreen ctest --preset dev -j"$(nproc)"
+timed "Linux tests" env QT_QPA_PLATFORM=offscreen ctest --preset dev --output-on-failure -j"$(nproc)"
 timed "sanitizers" tools/sanitize.sh
 timed "fuzzing" tools/fuzz.sh
 

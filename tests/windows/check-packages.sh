@@ -188,8 +188,8 @@ installs_and_plays() {
 
 # The folder of an earlier install, which the installer offers again: Wine
 # quotes an argument with blanks, and NSIS takes no quoted /D=.
-"$wine_run" "$prefix" reg add "$uninstall_key" /v InstallLocation \
-  /d "$(winpath "$work/Program Files & 50% Games/KX Launcher")" /f >/dev/null
+wine_reg add "$uninstall_key" /v InstallLocation \
+  /d "$(winpath "$work/Program Files & 50% Games/KX Launcher")" /f
 installs_and_plays "$work/Program Files & 50% Games/KX Launcher" installed
 
 # The defaults (the uninstaller removed the earlier install's folder from the
@@ -204,9 +204,9 @@ if $russian; then
     if [ "$how" = /D= ]; then
       "$wine_run" "$prefix" "$installer" /S "/D=C:\\users\\$user_name\\KX" || status=$?
     else
-      "$wine_run" "$prefix" reg add "$uninstall_key" /v InstallLocation /d "C:\\users\\$user_name\\KX" /f >/dev/null
+      wine_reg add "$uninstall_key" /v InstallLocation /d "C:\\users\\$user_name\\KX" /f
       "$wine_run" "$prefix" "$installer" /S || status=$?
-      "$wine_run" "$prefix" reg delete "$uninstall_key" /f >/dev/null
+      wine_reg delete "$uninstall_key" /f
     fi
     ((status == 2)) || fail "a silent install into $refused ($how) ended with $status, not 2"
     [ ! -e "$refused" ] || fail "a silent install into $refused ($how) left $(find "$refused" | head -n 5)"

@@ -31,12 +31,12 @@ cmake --install "$build" --prefix "$folder" --component program >/dev/null
 mkdir -p "$folder/data/KX2"
 printf 'game' >"$folder/data/KX2/START.COM"
 "$wine_run" "$prefix"
-"$wine_run" "$prefix" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
+wine_reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f
 # Wine draws the windows' frames itself, as Windows does: the frame on the X
 # server is then the one the program knows (with the window manager's, Wine
 # would keep the window's client area where Windows has it, and its outer
 # corner would move by the difference of the two captions).
-"$wine_run" "$prefix" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
+wine_reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f
 end_server
 
 start_desktop "$size" 40

@@ -114,9 +114,22 @@ start_display() {
   local url_recorder="$work/record-url.sh"
   printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/urls.txt" >"$url_recorder"
   chmod +x "$url_recorder"
-  "$wine_run" "$prefix" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$url_recorder" /f >/dev/null
+  wine_reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$url_recorder" /f
   end_server
   watch_plays
+}
+
+# wine_reg <reg arguments...>: Wine's reg.exe on the check's prefix, for the
+# check's own set-up. Under load Wine's reg now and then ends with 1 without
+# a word; such a failure is noted on the timeline and the call made again, at
+# most three times in all.
+wine_reg() {
+  local try
+  for try in 1 2 3; do
+    "$wine_run" "$prefix" reg "$@" >/dev/null && return 0
+    note "reg $* failed (try $try)"
+  done
+  fail "reg $* failed three times"
 }
 
 # own_display: this check's Xvfb runs and answers on $DISPLAY, and the
