@@ -131,14 +131,6 @@ int navyPixels(const QImage& image, const QRect& rect) {
     return count;
 }
 
-// The control's place on the screen, in the screen's pixels.
-QRect onScreen(const QWidget& control) {
-    const qreal ratio = control.devicePixelRatioF();
-    const QRect global(control.mapToGlobal(QPoint()), control.size());
-    return {qRound(global.x() * ratio), qRound(global.y() * ratio), qRound(global.width() * ratio),
-            qRound(global.height() * ratio)};
-}
-
 } // namespace
 
 class DesktopTest : public QObject {
@@ -224,7 +216,11 @@ private Q_SLOTS:
         TForm1 form(folder.layout());
         auto* play = form.findChild<QWidget*>(QStringLiteral("PlayBut1"));
         auto* find = form.findChild<QWidget*>(QStringLiteral("FindPC1"));
+        // The window's own pixels as the screen has them, and the link's place
+        // among them: where the window stands on the screen does not matter
+        // (a window that does not fit is moved once its frame is known).
         QImage beforeFirstPoll;
+        QRect findInWindow;
         struct FirstPoll : QObject {
             std::function<void()> seen;
             bool eventFilter(QObject*, QEvent* event) override {
@@ -233,13 +229,27 @@ private Q_SLOTS:
                 return false;
             }
         } firstPoll;
-        firstPoll.seen = [&] { beforeFirstPoll = screenshot(QStringLiteral("first-look")); };
+        firstPoll.seen = [&] {
+            screenshot(QStringLiteral("first-look"));
+            beforeFirstPoll = QGuiApplication::primaryScreen()
+                                  ->grabWindow(form.winId())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+            const qreal ratio = form.devicePixelRatioF();
+            const QRect rect(find->mapTo(&form, QPoint()), find->size());
+            findInWindow = {qRound(rect.x() * ratio), qRound(rect.y() * ratio),
+                            qRound(rect.width() * ratio), qRound(rect.height() * ratio)};
+        };
         play->installEventFilter(&firstPoll);
         form.show();
         QTRY_VERIFY_WITH_TIMEOUT(!beforeFirstPoll.isNull(), 5000);
         QVERIFY(play->isEnabled()); // the first poll found game 1
-        QVERIFY2(navyPixels(beforeFirstPoll, onScreen(*find)) > 20,
-                 "the find link of row 1 was not on the screen before the first poll");
+        QVERIFY2(navyPixels(beforeFirstPoll, findInWindow) > 20,
+                 qPrintable(QStringLiteral("the find link of row 1 was not on the screen at %1 of "
+                                           "the window's %2x%3 pixels before the first poll")
+                                .arg(describe(findInWindow))
+                                .arg(beforeFirstPoll.width())
+                                .arg(beforeFirstPoll.height())));
         QTRY_VERIFY_WITH_TIMEOUT(find->isHidden(), 1000);
     }
 };
