@@ -227,7 +227,10 @@ wine_pids() {
 # What runs in this check's Wine prefix, for a failure's message.
 prefix_programs() {
   local pid
-  for pid in $(wine_pids); do printf '[%s] ' "$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"; done
+  for pid in $(wine_pids); do
+    printf '[%s on %s] ' "$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | sed 's/ *$//')" \
+      "$(tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | sed -n 's/^DISPLAY=//p')"
+  done
 }
 # What a play started that still runs, by program name, for a failure's message.
 play_programs() {
