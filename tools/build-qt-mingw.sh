@@ -97,13 +97,11 @@ start=$SECONDS
 "$(dirname "$0")/install-deps.sh" >&2
 
 # Debian's source package, through deb-src entries made from the system's own
-# apt sources.
+# apt sources (fetch_debian_source adds them where apt has none), in either
+# form (see deb-src.sh): Qt's build files are made by CMake when it
+# configures, so no Debian patch leaves a generated file stale.
 # shellcheck source=tools/deb-src.sh
 . "$(dirname "$0")/deb-src.sh"
-ensure_deb_src qt6-base || exit 1
-
-# In either form (see deb-src.sh): Qt's build files are made by CMake when it
-# configures, so no Debian patch leaves a generated file stale.
 say "fetching Debian's qt6-base source"
 fetch_debian_source qt6-base "$qt_version" "$work/qt" "$work/fetch-qt.log" || {
   say "fetching qt6-base failed"

@@ -61,13 +61,25 @@ mirror=$(
 )
 [ -n "$mirror" ] || { say "this system's apt sources name no mirror of bookworm main"; exit 1; }
 
+# remove_root ROOT: removes a root with its lock and debootstrap's log. A
+# root's mounts are its namespace's own and go with its last process; nothing
+# is removed through a mount that is still there.
+remove_root() {
+  if findmnt -rn -o TARGET | grep -qF "$1"; then
+    say "something is still mounted below $1: it is left in place"
+    return 1
+  fi
+  rm -rf --one-file-system "$1"
+  rm -f "$1.lock" "$1.debootstrap.log"
+}
+
 # Roots of runs that were killed outright: their lock is free.
 mkdir -p "$parent"
 for old in "$parent"/*.lock; do
   [ -e "$old" ] || continue
   if flock -n "$old" true; then
     say "removing ${old%.lock}, left by a run that was killed"
-    rm -rf --one-file-system "${old%.lock}" && rm -f "$old" "${old%.lock}.debootstrap.log"
+    remove_root "${old%.lock}" || true
   fi
 done
 
@@ -80,14 +92,7 @@ cleanup() {
   local status=$?
   [ -z "$runner" ] || kill "$runner" 2>/dev/null || true
   [ -z "$runner" ] || wait "$runner" 2>/dev/null || true
-  # The root's mounts were the namespace's own; with its last process they
-  # are gone. Nothing is removed through a mount that is still there.
-  if findmnt -rn -o TARGET | grep -qF "$root"; then
-    say "something is still mounted below $root: it is left in place"
-  else
-    rm -rf --one-file-system "$root"
-  fi
-  rm -f "$root.lock" "$root.debootstrap.log"
+  remove_root "$root" || true
   exit "$status"
 }
 trap cleanup EXIT

@@ -43,8 +43,8 @@ fail() {
 }
 
 # watch_plays: notes on the timeline every start that a play makes (the
-# command interpreter and DOSBox in this check's prefix), with its parent,
-# until the check ends.
+# command interpreter and DOSBox in this check's prefix), with its command
+# line, until the check ends.
 watch_plays() {
   (
     declare -A seen=()
@@ -154,13 +154,14 @@ own_display() {
 # program would then show its windows nowhere. So the server is ended until no
 # Wine process of the prefix is left.
 end_server() {
-  local round
+  local round left
   for round in 1 2 3 4 5 6 7 8 9 10; do
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w 2>/dev/null || true
     sleep 0.2
-    [ -n "$(wine_pids)" ] || return 0
-    note "Wine processes left after the server ended (round $round): $(wine_pids | tr '\n' ' ')"
+    left=$(wine_pids)
+    [ -n "$left" ] || return 0
+    note "Wine processes left after the server ended (round $round): $(echo $left)"
   done
   return 0
 }
@@ -221,7 +222,7 @@ prefix_pids() {
 wine_pids() {
   local pid
   for pid in $(prefix_pids .); do
-    case $(readlink "/proc/$pid/exe" 2>/dev/null) in "$(dirname "$wine")"/*) echo "$pid" ;; esac
+    case $(readlink "/proc/$pid/exe" 2>/dev/null) in "${wine%/*}"/*) echo "$pid" ;; esac
   done
 }
 # What runs in this check's Wine prefix, for a failure's message.
