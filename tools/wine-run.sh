@@ -26,8 +26,12 @@ fi
 export WINEPREFIX=$prefix
 export WINELOADER=$wine WINESERVER=$wineserver
 export WINEDEBUG=-all
-# No Mono and no Gecko: their installers would ask questions.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono and no Gecko: their installers would ask questions. No menu
+# builder: Wine would start it with each desktop and for each shortcut a
+# program makes, and it writes menu entries and file types into this
+# machine's home (~/.local/share/applications, ~/.config/menus) for programs
+# of a prefix that is gone after the test.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # No window ever opens unless KX_WINE_DISPLAY names an X display for it.
 unset DISPLAY WAYLAND_DISPLAY
 if [ -n "${KX_WINE_DISPLAY:-}" ]; then export DISPLAY=$KX_WINE_DISPLAY; fi

@@ -174,9 +174,13 @@ installs_and_plays() {
   printf 'saved' >"$installed/data/KX5/SAVE/GAME.001"
   printf 'cd /d "C:\\"\r\ndosbox -conf KX5.conf\r\n' >"$installed/data/_dosbox/rungam.bat"
 
-  # The uninstaller copies itself away and runs from there: wait for its work.
+  # The uninstaller copies itself away and runs from there: the copy ends
+  # when its work is done (the Start-menu entry and the registry go after the
+  # program's files). The server ends a few seconds after the last program of
+  # the prefix.
   "$wine_run" "$prefix" "$installed/Uninstall.exe" /S
-  wait_for 60 bash -c "[ ! -e \"$installed/kx-launcher.exe\" ] && [ ! -e \"$installed/Uninstall.exe\" ]" ||
+  timeout 90 "$wineserver" -w || fail "the uninstaller did not end: $(prefix_programs)"
+  [ ! -e "$installed/kx-launcher.exe" ] && [ ! -e "$installed/Uninstall.exe" ] ||
     fail "the uninstaller left the program"
   [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu entry"
   local left

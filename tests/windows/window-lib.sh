@@ -110,7 +110,7 @@ start_display() {
   note "display $DISPLAY: Xvfb $xvfb_pid"
 
   "$wine_run" "$prefix"
-  export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX=$prefix # for the server; tools/wine-run.sh sets up the rest
   local url_recorder="$work/record-url.sh"
   printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/urls.txt" >"$url_recorder"
   chmod +x "$url_recorder"
