@@ -71,13 +71,19 @@ mkdir -p "$(dirname "$prefix")"
 # The program's output goes through a file: Wine's own processes, which the
 # program starts and which outlive it for a few seconds, would otherwise hold
 # the reader's pipe open. The server stays for a few seconds after its last
-# program, so that a run of tests shares it.
-output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+# program, so that a run of tests shares it. KX_WINE_OUTPUT names a file the
+# output is added to as it is written, instead: what a program that hangs
+# wrote is then there while it runs.
+if [ -n "${KX_WINE_OUTPUT:-}" ]; then
+  output=$KX_WINE_OUTPUT
+else
+  output=$(mktemp)
+  trap 'rm -f "$output"' EXIT
+fi
 "$wineserver" -p5 </dev/null >/dev/null 2>&1 || true
 status=0
-"$wine" "$@" </dev/null >"$output" 2>&1 || status=$?
-tr -d '\r' <"$output"
+"$wine" "$@" </dev/null >>"$output" 2>&1 || status=$?
+[ -n "${KX_WINE_OUTPUT:-}" ] || tr -d '\r' <"$output"
 # A program that fails without a word (killed, or never started by Wine)
 # still says how it ended.
 if ((status != 0)) && [ ! -s "$output" ]; then

@@ -172,7 +172,7 @@ run_launcher() {
   note "starting $1"
   (
     unset QT_QPA_PLATFORM
-    KX_WINE_DISPLAY=$DISPLAY exec "$wine_run" "$prefix" "$1"
+    KX_WINE_OUTPUT=$out/launcher-output.txt KX_WINE_DISPLAY=$DISPLAY exec "$wine_run" "$prefix" "$1"
   ) >>"$out/launcher-output.txt" 2>&1 &
   wine_pid=$!
 }
