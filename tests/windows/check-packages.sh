@@ -178,8 +178,10 @@ installs_and_plays() {
   # when its work is done (the Start-menu entry and the registry go after the
   # program's files). The server ends a few seconds after the last program of
   # the prefix.
+  note "uninstalling $installed"
   "$wine_run" "$prefix" "$installed/Uninstall.exe" /S || fail "the uninstaller did not start its copy: it ended with $?"
   timeout 90 "$wineserver" -w || fail "the uninstaller did not end: $(prefix_programs)"
+  note "the uninstaller and Wine's server ended"
   [ ! -e "$installed/kx-launcher.exe" ] && [ ! -e "$installed/Uninstall.exe" ] ||
     fail "the uninstaller left the program"
   [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu entry"
