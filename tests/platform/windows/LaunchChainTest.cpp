@@ -115,7 +115,8 @@ protected:
 TEST_P(LaunchChainTest, TheShellOpensTheStartScriptAndDosboxStartsInItsFolder) {
     const PlayPreparation play = preparePlay(*m_layout, 2);
     ASSERT_FALSE(play.message);
-    platform::openStartScript(play.startScript, play.startScriptText, 0);
+    const auto failure = platform::openStartScript(play.startScript, play.startScriptText, 0);
+    EXPECT_FALSE(failure) << startFailedMessage(*m_layout, *failure);
     expectDosboxStartedRight(std::chrono::seconds(30)); // started; its record may be on its way
 }
 
@@ -158,7 +159,8 @@ TEST(LaunchChain, TheInterpreterFindsDosboxInARelativePathFolderAsTheCheckDoes) 
 
     const PlayPreparation play = preparePlay(layout, 2);
     ASSERT_EQ(play.message, std::nullopt);
-    platform::openStartScript(play.startScript, play.startScriptText, 0);
+    const auto failure = platform::openStartScript(play.startScript, play.startScriptText, 0);
+    EXPECT_FALSE(failure) << startFailedMessage(layout, *failure);
 
     const auto record = waitForRecord(u8path(bin + "launch-record.txt"), std::chrono::seconds(30));
     ASSERT_TRUE(record) << "dosbox was not started";
