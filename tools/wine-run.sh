@@ -81,12 +81,14 @@ else
   trap 'rm -f "$output"' EXIT
 fi
 "$wineserver" -p5 </dev/null >/dev/null 2>&1 || true
+size_before=$(stat -c %s "$output" 2>/dev/null || echo 0)
 status=0
 "$wine" "$@" </dev/null >>"$output" 2>&1 || status=$?
 [ -n "${KX_WINE_OUTPUT:-}" ] || tr -d '\r' <"$output"
 # A program that fails without a word (killed, or never started by Wine)
-# still says how it ended.
-if ((status != 0)) && [ ! -s "$output" ]; then
+# still says how it ended, also where KX_WINE_OUTPUT's file holds what an
+# earlier program wrote.
+if ((status != 0)) && [ "$(stat -c %s "$output" 2>/dev/null || echo 0)" = "$size_before" ]; then
   echo "$0: $1 wrote nothing and ended with status $status" >&2
 fi
 exit "$status"
