@@ -47,9 +47,6 @@ std::vector<std::string> listFiles(const std::string& folder);
 // system's own identity (not by the text of the paths). Never throws.
 bool sameFile(const std::string& a, const std::string& b) noexcept;
 
-// Removes the file at path. A file that cannot be removed stays as it is.
-void deleteFile(const std::string& path) noexcept;
-
 // --- reading a text file (ReadFile.cpp) --------------------------------------
 
 // The largest file readTextFile reads: a thousand times a shipped

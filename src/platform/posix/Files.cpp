@@ -74,8 +74,4 @@ bool sameFile(const std::string& a, const std::string& b) noexcept {
            sa.st_ino == sb.st_ino;
 }
 
-void deleteFile(const std::string& path) noexcept {
-    ::unlink(path.c_str());
-}
-
 } // namespace kx::platform

@@ -65,7 +65,7 @@ bool sameFile(const std::string& a, const std::string& b) noexcept {
            ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
-void deleteFile(const std::string& path) noexcept {
+void windows::deleteFile(const std::string& path) noexcept {
     ::DeleteFileW(wide(path).c_str());
 }
 

@@ -65,6 +65,10 @@ DWORD attributesOf(const std::string& path);
 // opened.
 bool identityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info);
 
+// Removes the file at path (Files.cpp). A file that cannot be removed stays as
+// it is.
+void deleteFile(const std::string& path) noexcept;
+
 // Opens path for reading, a file on a disk only (never a pipe or a device).
 HANDLE openForReading(const std::string& path);
 
