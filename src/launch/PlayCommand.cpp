@@ -88,8 +88,8 @@ std::string exitCodeText(long long code) {
 
 } // namespace
 
-std::string startFailedMessage(const Layout& layout, const platform::StartFailure& failure) {
-    using Cause = platform::StartFailure::Cause;
+std::string startFailedMessage(const Layout& layout, const StartFailure& failure) {
+    using Cause = StartFailure::Cause;
     const std::string file =
         failure.program.empty() ? std::string() : " \"" + shownAsIs(failure.program) + "\"";
     std::string text;
@@ -131,7 +131,7 @@ std::string folderNotSayableMessage(platform::TextReader reader, const std::stri
     const std::string missing =
         "\"" + shownAsIs(platform::firstMissingCharacter(reader, folder)) + "\"";
     const std::string what =
-        reader == platform::TextReader::Dosbox
+        reader == platform::TextReader::Program
             ? "Путь к папке игры " + named + " нельзя передать DOSBox: в его кодировке нет знака " +
                   missing
             : "Путь к папке DOSBox " + named +
@@ -148,10 +148,10 @@ PlayPreparation preparePlay(const Layout& layout, int n) {
     // The two folders as DOSBox and the command interpreter will read them,
     // before anything is written.
     const auto mountFolder =
-        platform::exactPath(platform::TextReader::Dosbox, layout.gameFolder(n));
+        platform::exactPath(platform::TextReader::Program, layout.gameFolder(n));
     if (!mountFolder)
         return {.message =
-                    folderNotSayableMessage(platform::TextReader::Dosbox, layout.gameFolder(n))};
+                    folderNotSayableMessage(platform::TextReader::Program, layout.gameFolder(n))};
     if (!mountFolderFits(*mountFolder, layout.style()))
         return {.message = mountFolderTooLongMessage(layout, n)};
     // On Windows a folder that the interpreter's code page cannot name is
@@ -191,8 +191,7 @@ std::optional<std::string> playGame(const Layout& layout, int n, platform::Windo
         message = prepared.message;
         if (message)
             return;
-        if (const auto failure =
-                platform::openStartScript(prepared.startScript, prepared.startScriptText, owner))
+        if (const auto failure = startDosbox(prepared.startScript, prepared.startScriptText, owner))
             message = startFailedMessage(layout, *failure);
     });
     return played ? message : playBusyMessage();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Paths.h"
+#include "launch/DosboxStart.h"
 #include "platform/Platform.h"
 
 #include <chrono>
@@ -19,7 +20,7 @@ struct PlayPreparation {
     // would find it, or the file found is no program the system runs.
     std::optional<std::string> message{};
     std::string startScript{};     // path of the written start script
-    std::string startScriptText{}; // what was written there, for openStartScript
+    std::string startScriptText{}; // what was written there, for startDosbox
 };
 
 // Steps of the play command up to the hand-over: checks the DOSBox
@@ -76,6 +77,6 @@ std::string notAProgramMessage(const Layout& layout, const std::string& file,
 // DOSBox did not start, or ended at once with a failure: names its file and
 // the cause, quotes its own error line where it wrote one, and where the file
 // itself is at fault gives the advice of startProgramMissingMessage.
-std::string startFailedMessage(const Layout& layout, const platform::StartFailure& failure);
+std::string startFailedMessage(const Layout& layout, const StartFailure& failure);
 
 } // namespace kx

@@ -1,5 +1,4 @@
 #include "platform/Platform.h"
-#include "common/Lines.h"
 #include "platform/PlatformNative.h"
 
 #include <utility>
@@ -39,30 +38,12 @@ void setStartScriptOpener(StartScriptOpener replacement) {
     opener() = std::move(replacement);
 }
 
-std::optional<StartFailure> openStartScript(const std::string& scriptPath, std::string_view text,
-                                            WindowHandle owner) {
+std::optional<ProgramEnd> openStartScript(const std::string& scriptPath, std::string_view text,
+                                          WindowHandle owner,
+                                          const std::vector<std::string>& outputFiles) {
     if (opener())
         return opener()(scriptPath, text, owner);
-    return native::openStartScript(scriptPath, text, owner);
-}
-
-std::string native::errorLineOf(std::string_view output) {
-    std::string_view marked, last;
-    forEachLine(output, [&](std::string_view line) {
-        const auto start = line.find_first_not_of(" \t");
-        if (start == std::string_view::npos)
-            return;
-        line.remove_prefix(start);
-        line.remove_suffix(line.size() - 1 - line.find_last_not_of(" \t"));
-        last = line;
-        if (line.starts_with(dosboxErrorMark))
-            marked = line;
-    });
-    return std::string(marked.empty() ? last : marked);
-}
-
-bool native::endedInFailure(long long exitCode, std::string_view output) {
-    return exitCode != 0 || errorLineOf(output).starts_with(dosboxErrorMark);
+    return native::openStartScript(scriptPath, text, owner, outputFiles);
 }
 
 } // namespace kx::platform

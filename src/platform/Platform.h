@@ -164,13 +164,13 @@ enum class ProgramFault {
 };
 ProgramFault programFault(const std::string& path);
 
-// --- text for DOSBox and the command interpreter (Text.cpp) ------------------
+// --- the code pages of the programs that read a play's files (CodePages.cpp) --
 
-// The programs that read what a play writes: DOSBox its configuration, the
-// command interpreter (on POSIX the runner) the start script. On Windows each
-// reads in its own code page: DOSBox the ANSI one, the interpreter the
-// console's OEM one.
-enum class TextReader { Dosbox, Interpreter };
+// The programs that read what a play writes: a program its own configuration
+// file, the command interpreter (on POSIX the runner) the start script. On
+// Windows each reads in its own code page: a program the ANSI one, the
+// interpreter the console's OEM one.
+enum class TextReader { Program, Interpreter };
 
 // The text that names the existing file or folder at path for reader,
 // exactly. On Windows: path in reader's code page where that code page has
@@ -196,54 +196,58 @@ void setShortNamesAvailable(bool available);
 inline constexpr std::chrono::milliseconds startScriptTakeBound{5000};
 
 // How long after its start a program that ends counts as having ended at
-// once: DOSBox that cannot open its window or its configuration ends well
-// within it, a game played ends long after.
+// once: an emulator that cannot open its window or its configuration ends
+// well within it, a game played ends long after.
 inline constexpr std::chrono::milliseconds earlyEndBound{1500};
 
-// Why the start script's program did not start, or ended at once with a
-// failure: what the hand-over learned of it.
-struct StartFailure {
+// Why the start script's program did not start, or how it ended at once:
+// what the hand-over learned of it. Whether a program that ended at once
+// failed is for its caller to judge.
+struct ProgramEnd {
     enum class Cause {
         NotProgram,     // the system does not run the file as a program
-        LibraryMissing, // a library it needs is not there (library names it when known)
+        LibraryMissing, // a library it needs is not there
         DamagedProgram, // a program image the system cannot load
         SystemError,    // the system refused to start it: code is its error code
         ExitCode,       // it started and ended at once: code is its exit code
     };
     Cause cause = Cause::ExitCode;
-    std::string program{};   // the file that was to run; empty when not known
-    long long code = 0;      // see cause
-    std::string library{};   // the missing library, when known
-    std::string errorLine{}; // the program's own error line, when it wrote one
+    std::string program{}; // the file that was to run; empty when not known
+    long long code = 0;    // see cause
+    // On Windows: a windowed program that ended before its window was ready
+    // for input or within earlyEndBound of its start (one that runs never
+    // does), not the interpreter or a program with no window.
+    bool windowedAtOnce = false;
+    std::string output{}; // ExitCode: what it wrote, its last part at least
 };
 
 // Hands the start script at scriptPath, into which its writer has just written
 // text, to the system to run, with owner as the owner window, and returns once
-// the hand-over has ended: the script's program (DOSBox) runs, or it did not
-// start or ended at once (the result tells why), or startScriptTakeBound has
-// passed. On Windows the shell opens the file with the command interpreter,
-// which reads it by itself as it runs it: the hand-over ends once the program
-// the script names (by the path of its image) has its window ready for input
-// and has run for earlyEndBound, or has ended, or the interpreter has ended
-// without starting it. Until then a script written over it would be run
-// instead: the writer holds the folder's play lock meanwhile
+// the hand-over has ended: nothing when the script's program runs (or
+// startScriptTakeBound has passed), otherwise why it did not start or how it
+// ended at once. On Windows the shell opens the file with the command
+// interpreter, which reads it by itself as it runs it: the hand-over ends once
+// the program the script names (by the path of its image) has its window
+// ready for input and has run for earlyEndBound, or has ended, or the
+// interpreter has ended without starting it. Until then a script written over
+// it would be run instead: the writer holds the folder's play lock meanwhile
 // (runWithPlayLock). Elsewhere a small runner does what the interpreter does
 // with the two lines of text, the script this writer wrote, whatever the file
 // holds by then; it reports a program the system would not start, and the
 // hand-over ends when the program has run for earlyEndBound or has ended. The
-// program outlives the launcher. A program that ended at once counts as
-// failed when its status is a failure or its output holds DOSBox's own error
-// line ("Exit to error: ..."), which the result quotes (on Windows the output
-// SDL keeps in stdout.txt and stderr.txt beside it, where it keeps them); on
-// Windows also a windowed program that ended at once with 0, as DOSBox does
-// after its own error. May be called on any thread, and waits: never on the
-// window's. Throws StartError when the system cannot run the script at all.
-std::optional<StartFailure> openStartScript(const std::string& scriptPath, std::string_view text,
-                                            WindowHandle owner);
+// program outlives the launcher. The output of a program that ended at once
+// is what it wrote to its output and errors; on Windows, where a windowed
+// program has none, the files named outputFiles beside its image, each where
+// it was written since the start, one after the other. May be called on any
+// thread, and waits: never on the window's. Throws StartError when the system
+// cannot run the script at all.
+std::optional<ProgramEnd> openStartScript(const std::string& scriptPath, std::string_view text,
+                                          WindowHandle owner,
+                                          const std::vector<std::string>& outputFiles = {});
 
 // Replaces openStartScript, for tests that record the call instead of starting
 // an emulator. An empty function restores the real one.
-using StartScriptOpener = std::function<std::optional<StartFailure>(
+using StartScriptOpener = std::function<std::optional<ProgramEnd>(
     const std::string& scriptPath, std::string_view text, WindowHandle owner)>;
 void setStartScriptOpener(StartScriptOpener opener);
 
@@ -253,7 +257,7 @@ void setStartScriptOpener(StartScriptOpener opener);
 // than one play's writing and hand-over of its start script.
 inline constexpr std::chrono::milliseconds playLockBound{2 * startScriptTakeBound};
 
-// Runs play, on the calling thread, while no other play of the DOSBox folder
+// Runs play, on the calling thread, while no other play of the given folder
 // runs, in this launcher or any other of the machine (another player's
 // included), and returns true; play writes the start script and hands it over
 // (openStartScript returns once it is taken). Waits at most bound for the
@@ -266,7 +270,7 @@ inline constexpr std::chrono::milliseconds playLockBound{2 * startScriptTakeBoun
 // the session where the machine's cannot be made. On POSIX the runner runs the text its own play
 // wrote, whatever the file holds later: play runs at once. An exception of play passes through, the
 // folder let go.
-bool runWithPlayLock(const std::string& dosboxFolder, std::chrono::milliseconds bound,
+bool runWithPlayLock(const std::string& folder, std::chrono::milliseconds bound,
                      const std::function<void()>& play);
 
 } // namespace kx::platform

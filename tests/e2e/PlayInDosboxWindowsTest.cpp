@@ -122,8 +122,7 @@ TEST(PlayInShippedDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
         const DosboxProcesses dosbox(layout.dosboxFolder());
         const auto started = std::chrono::steady_clock::now();
         // It runs: no failure to tell.
-        EXPECT_FALSE(
-            kx::platform::openStartScript(preparation.startScript, preparation.startScriptText, 0));
+        EXPECT_FALSE(kx::startDosbox(preparation.startScript, preparation.startScriptText, 0));
 
         const fs::path done = program / "data" / "KX2" / kx::test::startComProofFile;
         const std::string proof(kx::test::startComProof);
@@ -145,7 +144,7 @@ TEST(PlayInShippedDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
 // before its window is ever ready (with 0, after its own error line, which
 // the shipped SDL keeps in stdout.txt beside it, and the failure quotes).
 TEST(PlayInShippedDosbox, ADosboxThatCannotRunSaysWhy) {
-    using Cause = kx::platform::StartFailure::Cause;
+    using Cause = kx::StartFailure::Cause;
     const fs::path dosboxBuild = KX_DOSBOX_FOR_WINDOWS;
     struct Case {
         const char* name;
@@ -179,7 +178,7 @@ TEST(PlayInShippedDosbox, ADosboxThatCannotRunSaysWhy) {
         const DosboxProcesses dosbox(layout.dosboxFolder());
 
         const auto failure =
-            kx::platform::openStartScript(preparation.startScript, preparation.startScriptText, 0);
+            kx::startDosbox(preparation.startScript, preparation.startScriptText, 0);
 
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->cause, c.cause) << failure->code;

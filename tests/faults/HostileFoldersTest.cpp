@@ -17,7 +17,7 @@
 #include "launch/LineList.h"
 #include "launch/PlayCommand.h"
 #include "platform/Platform.h"
-#include "platform/posix/StartScript.h"
+#include "platform/StartScriptCommand.h"
 
 #include <gtest/gtest.h>
 

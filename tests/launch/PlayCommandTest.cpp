@@ -65,13 +65,13 @@ TEST(StartProgramMissingMessage, NamesThePlacesWithTheAdviceOfTheSystem) {
 // Each cause in plain words, DOSBox's file named with its "&" doubled for the
 // box, its own error line quoted, and the advice where the file is at fault.
 TEST(StartFailedMessage, NamesTheFileTheCauseAndDosboxOwnLine) {
-    using Cause = platform::StartFailure::Cause;
+    using Cause = StartFailure::Cause;
     const Layout windows(R"(C:\A&B\)", kx::PathStyle::Windows);
     const std::string file = R"(C:\A&B\data\_dosbox\dosbox.exe)";
     const std::string named = R"(DOSBox "C:\A&&B\data\_dosbox\dosbox.exe")";
     const std::string advice = "\r\n\r\nПоложите DOSBox в папку data\\_dosbox.";
     struct Case {
-        platform::StartFailure failure;
+        StartFailure failure;
         std::string message;
     };
     const Case cases[] = {

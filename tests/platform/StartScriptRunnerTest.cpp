@@ -3,9 +3,10 @@
 
 #include "catalogue/Paths.h"
 #include "common/Errors.h"
+#include "launch/DosboxStart.h"
 #include "launch/StartScript.h"
 #include "platform/Platform.h"
-#include "platform/posix/StartScript.h"
+#include "platform/StartScriptCommand.h"
 
 #include "ProgramFolder.h"
 #include "TempDir.h"
@@ -289,7 +290,7 @@ TEST_P(StartScriptRunner, ReportsAProgramThatIsMissingOrAScriptThatIsNotTheTwoLi
     ::setenv("PATH", onPath.c_str(), 1);
     const auto failure = platform::openStartScript(layout.startScript(), script, 0);
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->cause, platform::StartFailure::Cause::SystemError);
+    EXPECT_EQ(failure->cause, platform::ProgramEnd::Cause::SystemError);
     EXPECT_EQ(failure->code, ENOENT);
     EXPECT_TRUE(noChildLeft());
     // A script that is not the two lines.
@@ -301,50 +302,59 @@ TEST_P(StartScriptRunner, ReportsAProgramThatIsMissingOrAScriptThatIsNotTheTwoLi
     EXPECT_FALSE(fs::exists(records / "record"));
 }
 
-// A DOSBox that the system does not start, or that ends at once with a
-// failure, is reported with the cause and its own error line; one that runs,
-// or ends at once with success, is not.
+// A DOSBox that the system does not start, or that ends at once, is reported
+// with the cause, its exit code and what it wrote, from which play tells a
+// failure with its own error line; one that runs is not reported.
 TEST_P(StartScriptRunner, TellsADosboxThatDidNotStartFromOneThatRuns) {
-    using Cause = platform::StartFailure::Cause;
+    using Cause = platform::ProgramEnd::Cause;
     struct Case {
         const char* name;
         std::string content;
-        std::optional<Cause> cause; // nothing: it started
+        std::optional<Cause> cause; // nothing: it runs
         long long code;
+        std::string output;
+        bool failed; // what play makes of it
         std::string errorLine;
     };
     const Case cases[] = {
-        {"empty", "", Cause::NotProgram, ENOEXEC, ""},
-        {"random bytes", test::randomBytes(64 * 1024), Cause::NotProgram, ENOEXEC, ""},
+        {"empty", "", Cause::NotProgram, ENOEXEC, "", true, ""},
+        {"random bytes", test::randomBytes(64 * 1024), Cause::NotProgram, ENOEXEC, "", true, ""},
         {"a script whose interpreter is missing", "#!/nonexistent/sh\n", Cause::SystemError, ENOENT,
-         ""},
+         "", true, ""},
         {"an error line and status 1",
          "#!/bin/sh\necho 'DOSBox version 0.74-3'\necho 'Exit to error: could not open video' "
          ">&2\nexit 1\n",
-         Cause::ExitCode, 1, "Exit to error: could not open video"},
+         Cause::ExitCode, 1, "DOSBox version 0.74-3\nExit to error: could not open video\n", true,
+         "Exit to error: could not open video"},
         {"the last line and status 3", "#!/bin/sh\nprintf 'first\\n  last words  \\n\\n'\nexit 3\n",
-         Cause::ExitCode, 3, "last words"},
+         Cause::ExitCode, 3, "first\n  last words  \n\n", true, "last words"},
         {"DOSBox's error line and status 0",
          "#!/bin/sh\necho 'Exit to error: Can'\\''t init SDL'\necho 'bye'\n", Cause::ExitCode, 0,
-         "Exit to error: Can't init SDL"},
-        {"killed by a signal", "#!/bin/sh\nkill -9 $$\n", Cause::ExitCode, 128 + 9, ""},
-        {"ends at once with success", "#!/bin/sh\necho 'Bye'\n", std::nullopt, 0, ""},
-        {"runs", "#!/bin/sh\nsleep 5\n", std::nullopt, 0, ""},
+         "Exit to error: Can't init SDL\nbye\n", true, "Exit to error: Can't init SDL"},
+        {"killed by a signal", "#!/bin/sh\nkill -9 $$\n", Cause::ExitCode, 128 + 9, "", true, ""},
+        {"ends at once with success", "#!/bin/sh\necho 'Bye'\n", Cause::ExitCode, 0, "Bye\n", false,
+         ""},
+        {"runs", "#!/bin/sh\nsleep 5\n", std::nullopt, 0, "", false, ""},
     };
     const fs::path dosbox = fs::path(layout.dosboxFolder()) / "dosbox";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::writeBytes(dosbox, c.content);
         fs::permissions(dosbox, fs::perms::owner_all);
-        const auto failure = platform::openStartScript(layout.startScript(), script, 0);
+        const auto end = platform::openStartScript(layout.startScript(), script, 0);
         EXPECT_TRUE(noChildLeft());
-        ASSERT_EQ(failure.has_value(), c.cause.has_value());
-        if (!failure)
+        ASSERT_EQ(end.has_value(), c.cause.has_value());
+        if (!end)
             continue;
-        EXPECT_EQ(failure->cause, *c.cause);
-        EXPECT_EQ(failure->program, dosbox.string());
-        EXPECT_EQ(failure->code, c.code);
-        EXPECT_EQ(failure->errorLine, c.errorLine);
+        EXPECT_EQ(end->cause, *c.cause);
+        EXPECT_EQ(end->program, dosbox.string());
+        EXPECT_EQ(end->code, c.code);
+        EXPECT_EQ(end->output, c.output);
+        const auto failure = startFailureOf(*end);
+        ASSERT_EQ(failure.has_value(), c.failed);
+        if (failure) {
+            EXPECT_EQ(failure->errorLine, c.errorLine);
+        }
     }
 }
 

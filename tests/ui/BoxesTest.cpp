@@ -224,17 +224,14 @@ private Q_SLOTS:
         const Layout games(R"(C:\Games\KX & Co\)", PathStyle::Windows);
         const std::string dosbox = games.dosboxFolder() + "dosbox.exe";
         row("DOSBox ended at once", false,
-            startFailedMessage(games, {platform::StartFailure::Cause::ExitCode,
+            startFailedMessage(games, {StartFailure::Cause::ExitCode,
                                        dosbox,
                                        1,
                                        {},
                                        "Exit to error: could not open video"}));
         row("DOSBox lacks a library", false,
-            startFailedMessage(games, {platform::StartFailure::Cause::LibraryMissing,
-                                       dosbox,
-                                       0xC0000135,
-                                       "SDL.dll",
-                                       {}}));
+            startFailedMessage(
+                games, {StartFailure::Cause::LibraryMissing, dosbox, 0xC0000135, "SDL.dll", {}}));
         row("DOSBox is no program", false,
             notAProgramMessage(games, dosbox, platform::ProgramFault::Empty));
         row("message while another program is active", false, "Нужно выбрать SCIV.EXE", {}, false);

@@ -315,7 +315,7 @@ private Q_SLOTS:
         std::atomic<int> handOvers = 0;
         platform::setStartScriptOpener(
             [&](const std::string&, std::string_view,
-                platform::WindowHandle) -> std::optional<platform::StartFailure> {
+                platform::WindowHandle) -> std::optional<platform::ProgramEnd> {
                 // Off the GUI thread, which handles the click meanwhile.
                 if (++handOvers == 1) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(doubleClick + 200));

@@ -68,7 +68,7 @@ void failOnTheUnexpected() {
     });
     platform::setStartScriptOpener(
         [](const std::string& path, std::string_view,
-           platform::WindowHandle) -> std::optional<platform::StartFailure> {
+           platform::WindowHandle) -> std::optional<platform::ProgramEnd> {
             unexpected(QStringLiteral("start script: ") + QString::fromStdString(path));
             return std::nullopt;
         });
@@ -122,7 +122,7 @@ Recorder::Recorder() {
     });
     platform::setStartScriptOpener(
         [this](const std::string& path, std::string_view text,
-               platform::WindowHandle owner) -> std::optional<platform::StartFailure> {
+               platform::WindowHandle owner) -> std::optional<platform::ProgramEnd> {
             startScripts.push_back({path, std::string(text), owner});
             events << QStringLiteral("start: ") + QString::fromStdString(path);
             return std::nullopt;

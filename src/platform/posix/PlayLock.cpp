@@ -6,7 +6,7 @@
 
 namespace kx::platform {
 
-bool runWithPlayLock(const std::string& /*dosboxFolder*/, std::chrono::milliseconds /*bound*/,
+bool runWithPlayLock(const std::string& /*folder*/, std::chrono::milliseconds /*bound*/,
                      const std::function<void()>& play) {
     play();
     return true;

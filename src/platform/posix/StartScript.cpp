@@ -2,11 +2,9 @@
 // interpreter would do with its two lines, without any shell, and tells
 // whether the program started.
 
-#include "platform/posix/StartScript.h"
-
 #include "common/Errors.h"
-#include "common/Lines.h"
 #include "platform/PlatformNative.h"
+#include "platform/StartScriptCommand.h"
 #include "platform/posix/Programs.h"
 
 #include <cerrno>
@@ -19,61 +17,6 @@
 #include <unistd.h>
 
 namespace kx::platform {
-
-namespace {
-
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    forEachLine(text, [&lines](std::string_view line) { lines.push_back(line); });
-    return lines;
-}
-
-std::vector<std::string> splitWords(std::string_view line) {
-    std::vector<std::string> words;
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        pos = line.find_first_not_of(' ', pos);
-        if (pos == std::string_view::npos)
-            break;
-        std::size_t end = line.find(' ', pos);
-        words.emplace_back(line.substr(pos, end - pos));
-        pos = end;
-    }
-    return words;
-}
-
-std::optional<std::string> folderOfCd(std::string_view line) {
-    if (!line.starts_with("cd "))
-        return std::nullopt;
-    line.remove_prefix(3);
-    if (line.starts_with("/d "))
-        line.remove_prefix(3);
-    if (line.size() >= 2 && line.front() == '"') {
-        if (line.back() != '"')
-            return std::nullopt;
-        line = line.substr(1, line.size() - 2);
-        if (line.find('"') != std::string_view::npos)
-            return std::nullopt;
-    }
-    if (line.empty())
-        return std::nullopt;
-    return std::string(line);
-}
-
-} // namespace
-
-std::optional<StartScriptCommand> parseStartScript(std::string_view text) {
-    const auto lines = splitLines(text);
-    if (lines.size() != 2)
-        return std::nullopt;
-    auto folder = folderOfCd(lines[0]);
-    auto words = splitWords(lines[1]);
-    if (!folder || words.empty())
-        return std::nullopt;
-    return StartScriptCommand{.folder = *folder,
-                              .program = words.front(),
-                              .arguments = std::vector(words.begin() + 1, words.end())};
-}
 
 namespace native {
 
@@ -207,7 +150,7 @@ std::size_t readWhole(int fd, void* data, std::size_t size) {
 // A file, not on any disk, for the program's output; -1 when none can be made.
 int outputFile() {
 #ifdef __linux__
-    return ::memfd_create("dosbox-output", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    return ::memfd_create("program-output", MFD_CLOEXEC | MFD_ALLOW_SEALING);
 #else
     return -1;
 #endif
@@ -216,9 +159,10 @@ int outputFile() {
 } // namespace
 
 // The file is not read again: another launcher may have replaced it since its
-// writer wrote text.
-std::optional<StartFailure> openStartScript(const std::string& scriptPath, std::string_view text,
-                                            WindowHandle /*owner*/) {
+// writer wrote text. The program's output is its own: no file is read.
+std::optional<ProgramEnd> openStartScript(const std::string& scriptPath, std::string_view text,
+                                          WindowHandle /*owner*/,
+                                          const std::vector<std::string>& /*outputFiles*/) {
     const auto command = parseStartScript(text);
     if (!command)
         throw StartError(scriptPath, "это не две строки файла запуска");
@@ -226,8 +170,8 @@ std::optional<StartFailure> openStartScript(const std::string& scriptPath, std::
     // up as the check before play looks.
     const auto program = programFile(command->folder, command->program);
     if (!program)
-        return StartFailure{
-            .cause = StartFailure::Cause::SystemError, .program = command->program, .code = ENOENT};
+        return ProgramEnd{
+            .cause = ProgramEnd::Cause::SystemError, .program = command->program, .code = ENOENT};
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(command->program.c_str()));
     for (const auto& argument : command->arguments)
@@ -266,24 +210,22 @@ std::optional<StartFailure> openStartScript(const std::string& scriptPath, std::
     }
     ::close(report[0]);
 
-    StartFailure failure{StartFailure::Cause::ExitCode, *program, 0, {}, errorLineOf(tail)};
+    ProgramEnd end{.cause = ProgramEnd::Cause::ExitCode, .program = *program, .output = tail};
     switch (result.kind) {
     case Report::Running:
         return std::nullopt;
     case Report::ForkFailed:
         throw StartError(scriptPath, std::strerror(result.value));
     case Report::ExecFailed:
-        failure.code = result.value;
-        failure.cause = result.value == ENOEXEC ? StartFailure::Cause::NotProgram
-                                                : StartFailure::Cause::SystemError;
-        return failure;
+        end.code = result.value;
+        end.cause = result.value == ENOEXEC ? ProgramEnd::Cause::NotProgram
+                                            : ProgramEnd::Cause::SystemError;
+        return end;
     case Report::Ended:
         // Killed by a signal: its number above 128, as shells give it.
-        failure.code =
+        end.code =
             WIFEXITED(result.value) ? WEXITSTATUS(result.value) : 128 + WTERMSIG(result.value);
-        if (!endedInFailure(failure.code, tail))
-            return std::nullopt;
-        return failure;
+        return end;
     }
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 // One play at a time per program folder, on Windows: a named mutex that every
 // launcher of the machine opens under one name, made from the identity of the
-// DOSBox folder. A mutex belongs to the thread that took it, so the waiting,
+// folder it is given. A mutex belongs to the thread that took it, so the waiting,
 // the play and the letting go all happen on the calling thread.
 
 #include "platform/Platform.h"
@@ -45,9 +45,9 @@ HANDLE folderMutex(const BY_HANDLE_FILE_INFORMATION& identity) {
 
 } // namespace
 
-bool runWithPlayLock(const std::string& dosboxFolder, std::chrono::milliseconds bound,
+bool runWithPlayLock(const std::string& givenFolder, std::chrono::milliseconds bound,
                      const std::function<void()>& play) {
-    std::string folder = dosboxFolder;
+    std::string folder = givenFolder;
     if (folder.size() > 3 && isSeparator(folder.back()))
         folder.pop_back();
     BY_HANDLE_FILE_INFORMATION identity{};

@@ -2,8 +2,8 @@
 // interpreter, and the hand-over lasts until the program it names runs (its
 // window ready) or has ended, or the interpreter has ended without it.
 
-#include "common/Lines.h"
 #include "platform/PlatformNative.h"
+#include "platform/StartScriptCommand.h"
 #include "platform/windows/Helpers.h"
 
 #include <objbase.h>
@@ -21,21 +21,6 @@ namespace {
 
 ULONGLONG ticks(const FILETIME& time) {
     return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
-// The program the script's second line names: its first word.
-std::string programOf(std::string_view text) {
-    std::string_view second;
-    int index = 0;
-    forEachLine(text, [&](std::string_view line) {
-        if (index++ == 1)
-            second = line;
-    });
-    const std::size_t start = second.find_first_not_of(' ');
-    if (start == std::string_view::npos)
-        return {};
-    second.remove_prefix(start);
-    return std::string(second.substr(0, second.find(' ')));
 }
 
 std::string fileNameOf(const std::string& path) {
@@ -83,12 +68,13 @@ HANDLE findProgram(DWORD interpreterId, ULONGLONG interpreterCreated, const std:
     return nullptr;
 }
 
-// What SDL writes beside the program it runs in (DOSBox's own output, its
-// error line among it): stdout.txt, then stderr.txt, each only when written
-// since the given moment.
-std::string outputSince(const std::string& program, ULONGLONG since) {
+// What a windowed program keeps beside its image in place of its output and
+// errors: the files of outputFiles, each only when written since the given
+// moment, one after the other.
+std::string outputSince(const std::string& program, const std::vector<std::string>& outputFiles,
+                        ULONGLONG since) {
     std::string output;
-    for (const char* name : {"stdout.txt", "stderr.txt"}) {
+    for (const std::string& name : outputFiles) {
         const std::string file = folderOf(program) + name;
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (!::GetFileAttributesExW(wide(file).c_str(), GetFileExInfoStandard, &data) ||
@@ -108,8 +94,6 @@ std::string outputSince(const std::string& program, ULONGLONG since) {
 constexpr DWORD interpreterUnknownCommand = 9009; // not recognized as a program
 constexpr DWORD dllNotFound = 0xC0000135;         // STATUS_DLL_NOT_FOUND
 constexpr DWORD invalidImageFormat = 0xC000007B;  // STATUS_INVALID_IMAGE_FORMAT
-// The library DOSBox for Windows comes with, beside it.
-constexpr const char* dosboxLibrary = "SDL.dll";
 
 // Whose end the hand-over saw.
 enum class Ended {
@@ -119,40 +103,35 @@ enum class Ended {
     Program,       // the program's, one with no window to wait for
 };
 
-// What an exit code says of a start that ended at once. Nothing for a
-// program that ended well: with 0 and no error line, unless it is a windowed
-// program that ended at once, which a program that ran never does (DOSBox
-// ends with 0 after its own error, whose line SDL keeps in stdout.txt only
-// where it may write beside the program).
-std::optional<StartFailure> failureOf(DWORD code, Ended ended, const std::string& program,
-                                      ULONGLONG since) {
+// What an exit code says of a start that ended at once: the system's and the
+// interpreter's codes for a program that did not start, otherwise the exit
+// code and what the program wrote.
+ProgramEnd endOf(DWORD code, Ended ended, const std::string& program,
+                 const std::vector<std::string>& outputFiles, ULONGLONG since) {
     const bool byInterpreter = ended == Ended::Interpreter;
-    using Cause = StartFailure::Cause;
-    StartFailure failure{
+    using Cause = ProgramEnd::Cause;
+    ProgramEnd end{
         .cause = Cause::ExitCode, .program = program, .code = static_cast<long long>(code)};
     if (byInterpreter && (code == interpreterUnknownCommand || code == ERROR_BAD_EXE_FORMAT)) {
-        failure.cause = Cause::NotProgram;
+        end.cause = Cause::NotProgram;
     } else if (code == dllNotFound) {
-        failure.cause = Cause::LibraryMissing;
-        if (!program.empty() && !fileExists(folderOf(program) + dosboxLibrary))
-            failure.library = dosboxLibrary;
+        end.cause = Cause::LibraryMissing;
     } else if (code == invalidImageFormat) {
-        failure.cause = Cause::DamagedProgram;
+        end.cause = Cause::DamagedProgram;
     } else {
-        const std::string output = program.empty() ? std::string() : outputSince(program, since);
-        if (!native::endedInFailure(code, output) && ended != Ended::ProgramAtOnce)
-            return std::nullopt;
-        failure.errorLine = native::errorLineOf(output);
+        end.windowedAtOnce = ended == Ended::ProgramAtOnce;
+        if (!program.empty())
+            end.output = outputSince(program, outputFiles, since);
     }
-    return failure;
+    return end;
 }
 
-std::optional<StartFailure> endOf(HANDLE process, Ended ended, const std::string& program,
-                                  ULONGLONG since) {
+std::optional<ProgramEnd> endOf(HANDLE process, Ended ended, const std::string& program,
+                                const std::vector<std::string>& outputFiles, ULONGLONG since) {
     DWORD code = 0;
     if (!::GetExitCodeProcess(process, &code))
         return std::nullopt;
-    return failureOf(code, ended, program, since);
+    return endOf(code, ended, program, outputFiles, since);
 }
 
 // Waits until the hand-over is over, at most startScriptTakeBound: the
@@ -162,7 +141,8 @@ std::optional<StartFailure> endOf(HANDLE process, Ended ended, const std::string
 // without starting it. A program with no window to wait for (a console
 // program) counts as running once it has run for earlyEndBound. What kept
 // the program from running, where that is how it ended.
-std::optional<StartFailure> watchStart(HANDLE interpreter, const std::string& program) {
+std::optional<ProgramEnd> watchStart(HANDLE interpreter, const std::string& program,
+                                     const std::vector<std::string>& outputFiles) {
     constexpr DWORD pollMilliseconds = 15;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + startScriptTakeBound;
@@ -180,7 +160,7 @@ std::optional<StartFailure> watchStart(HANDLE interpreter, const std::string& pr
     while (Clock::now() < deadline) {
         if (!started) {
             if (::WaitForSingleObject(interpreter, pollMilliseconds) != WAIT_TIMEOUT)
-                return endOf(interpreter, Ended::Interpreter, program, since);
+                return endOf(interpreter, Ended::Interpreter, program, outputFiles, since);
             if (HANDLE found = program.empty() ? nullptr : findProgram(id, since, program)) {
                 started.emplace(found);
                 runsFrom = Clock::now();
@@ -193,7 +173,7 @@ std::optional<StartFailure> watchStart(HANDLE interpreter, const std::string& pr
                                : ::WaitForInputIdle(started->get(), pollMilliseconds);
         if (::WaitForSingleObject(started->get(), 0) == WAIT_OBJECT_0)
             return endOf(started->get(), windowless ? Ended::Program : Ended::ProgramAtOnce,
-                         program, since);
+                         program, outputFiles, since);
         ready = ready || (!windowless && idle == 0);
         if ((ready || windowless) && Clock::now() - runsFrom >= earlyEndBound)
             return std::nullopt;
@@ -224,8 +204,9 @@ namespace native {
 
 // The command interpreter reads the file itself, line by line as it runs it;
 // text cannot be handed to it. It tells which program the file names.
-std::optional<StartFailure> openStartScript(const std::string& scriptPath, std::string_view text,
-                                            WindowHandle owner) {
+std::optional<ProgramEnd> openStartScript(const std::string& scriptPath, std::string_view text,
+                                          WindowHandle owner,
+                                          const std::vector<std::string>& outputFiles) {
     const ComForShell com;
     const std::wstring file = wide(scriptPath);
     const std::wstring folder = wide(folderOf(scriptPath));
@@ -250,8 +231,8 @@ std::optional<StartFailure> openStartScript(const std::string& scriptPath, std::
     }
     // The file the interpreter starts after "cd /d" into the script's folder.
     const std::string program =
-        programFile(folderOf(scriptPath), programOf(text)).value_or(std::string());
-    return watchStart(interpreter.get(), program);
+        programFile(folderOf(scriptPath), startScriptProgram(text)).value_or(std::string());
+    return watchStart(interpreter.get(), program, outputFiles);
 }
 
 } // namespace native

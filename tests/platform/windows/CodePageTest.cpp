@@ -42,7 +42,7 @@ const CharacterRow characters[] = {
 };
 
 UINT codePageOf(TextReader reader) {
-    return reader == TextReader::Dosbox ? ::GetACP() : ::GetOEMCP();
+    return reader == TextReader::Program ? ::GetACP() : ::GetOEMCP();
 }
 
 bool has(const CharacterRow& row, UINT codePage) {
@@ -76,10 +76,10 @@ std::string readAs(std::string_view bytes, UINT codePage) {
     return utf8(text);
 }
 
-const TextReader readers[] = {TextReader::Dosbox, TextReader::Interpreter};
+const TextReader readers[] = {TextReader::Program, TextReader::Interpreter};
 
 const char* nameOf(TextReader reader) {
-    return reader == TextReader::Dosbox ? "DOSBox" : "command interpreter";
+    return reader == TextReader::Program ? "DOSBox" : "command interpreter";
 }
 
 // Each folder beside its ASCII look-alike ("Games-KX"), which must never be
@@ -136,8 +136,8 @@ TEST_F(ExactPathTest, WithoutShortNamesAFolderTheCodePageCannotSayIsNotNamed) {
 
 TEST_F(ExactPathTest, AFolderThatIsNotThereHasNoShortName) {
     const std::string missing = m_dir.withSeparator() + "游戏";
-    EXPECT_FALSE(platform::exactPath(TextReader::Dosbox, missing));
-    EXPECT_EQ(platform::exactPath(TextReader::Dosbox, m_dir.withSeparator() + "Games KX"),
+    EXPECT_FALSE(platform::exactPath(TextReader::Program, missing));
+    EXPECT_EQ(platform::exactPath(TextReader::Program, m_dir.withSeparator() + "Games KX"),
               m_dir.withSeparator() + "Games KX");
 }
 

@@ -115,7 +115,7 @@ protected:
 TEST_P(LaunchChainTest, TheShellOpensTheStartScriptAndDosboxStartsInItsFolder) {
     const PlayPreparation play = preparePlay(*m_layout, 2);
     ASSERT_FALSE(play.message);
-    const auto failure = platform::openStartScript(play.startScript, play.startScriptText, 0);
+    const auto failure = startDosbox(play.startScript, play.startScriptText, 0);
     EXPECT_FALSE(failure) << startFailedMessage(*m_layout, *failure);
     expectDosboxStartedRight(std::chrono::seconds(30)); // started; its record may be on its way
 }
@@ -159,7 +159,7 @@ TEST(LaunchChain, TheInterpreterFindsDosboxInARelativePathFolderAsTheCheckDoes) 
 
     const PlayPreparation play = preparePlay(layout, 2);
     ASSERT_EQ(play.message, std::nullopt);
-    const auto failure = platform::openStartScript(play.startScript, play.startScriptText, 0);
+    const auto failure = startDosbox(play.startScript, play.startScriptText, 0);
     EXPECT_FALSE(failure) << startFailedMessage(layout, *failure);
 
     const auto record = waitForRecord(u8path(bin + "launch-record.txt"), std::chrono::seconds(30));
@@ -237,7 +237,7 @@ TEST(LaunchChain, AFolderThatCannotBeNamedIsRefusedBeforeAnythingIsWritten) {
         const PlayPreparation play = preparePlay(layout, 2);
 
         EXPECT_EQ(play.message,
-                  folderNotSayableMessage(platform::TextReader::Dosbox, layout.gameFolder(2)));
+                  folderNotSayableMessage(platform::TextReader::Program, layout.gameFolder(2)));
         EXPECT_EQ(readBytes(u8path(layout.dosboxConfig(2))), shippedConfig);
         EXPECT_FALSE(fs::exists(u8path(layout.startScript())));
     }

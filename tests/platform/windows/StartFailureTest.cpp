@@ -24,7 +24,7 @@ namespace kx::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Cause = platform::StartFailure::Cause;
+using Cause = StartFailure::Cause;
 
 // A program folder named as players name theirs, whose DOSBox is the stand-in
 // of StartStandIn.cpp doing what mode says, and the start script of game 2
@@ -41,9 +41,8 @@ Layout folderWithStandIn(const TempDir& dir, const std::string& mode) {
     return layout;
 }
 
-std::optional<platform::StartFailure> handOver(const Layout& layout) {
-    return platform::openStartScript(layout.startScript(), readBytes(u8path(layout.startScript())),
-                                     0);
+std::optional<StartFailure> handOver(const Layout& layout) {
+    return startDosbox(layout.startScript(), readBytes(u8path(layout.startScript())), 0);
 }
 
 TEST(StartFailure, TheHandOverTellsWhatKeptDosboxFromRunning) {
@@ -130,8 +129,7 @@ TEST(StartFailure, AFolderTheConsoleCannotNamePlays) {
 
     ASSERT_EQ(play.message, std::nullopt) << *play.message;
     EXPECT_EQ(play.startScriptText, "cd /d \"%~dp0\"\r\ndosbox -conf KX2.conf\r\n");
-    EXPECT_EQ(platform::openStartScript(play.startScript, play.startScriptText, 0).has_value(),
-              false);
+    EXPECT_EQ(startDosbox(play.startScript, play.startScriptText, 0).has_value(), false);
     const auto record = waitForRecord(u8path(recordOf(layout)), std::chrono::seconds(30));
     ASSERT_TRUE(record) << "dosbox was not started";
     std::string dosboxFolder = layout.dosboxFolder();

@@ -1,5 +1,5 @@
-// The folders named in the texts for DOSBox and the command interpreter on
-// Windows, in the code page each of them reads: exactly, never through a
+// The folders named in the texts for a program and the command interpreter
+// on Windows, in the code page each of them reads: exactly, never through a
 // best-fit look-alike, which can name another folder.
 
 #include "platform/Platform.h"
@@ -15,10 +15,10 @@ namespace {
 
 std::atomic<bool> shortNamesAvailable{true};
 
-// DOSBox reads its configuration in the ANSI code page; the command
+// A program reads its configuration in the ANSI code page; the command
 // interpreter reads a batch file in the console's, the OEM code page.
 UINT codePageOf(TextReader reader) {
-    return reader == TextReader::Dosbox ? ::GetACP() : ::GetOEMCP();
+    return reader == TextReader::Program ? ::GetACP() : ::GetOEMCP();
 }
 
 // text in codePage where the code page has each of its characters, so that
