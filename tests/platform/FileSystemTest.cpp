@@ -1,6 +1,8 @@
-// The file operations of the POSIX platform layer on real files: the tests of
-// existence, reading and writing whole text files, and the error texts of
-// byte-wise copying, each failure brought about for real.
+// The file operations of the POSIX platform layer on real files, where POSIX
+// differs (access bits, owners, links, descriptors, unnamed files): reading
+// and writing whole text files, and the error texts of byte-wise copying,
+// each failure brought about for real. What both systems promise alike is in
+// PlatformContractTest.cpp.
 
 #include "common/Errors.h"
 #include "platform/Platform.h"
@@ -96,36 +98,12 @@ std::vector<std::string> leftovers(const fs::path& folder) {
     return found;
 }
 
-std::string bytesWithEveryLineEnd() {
-    return std::string("a\r\nb\rc\n\n\r\0\xff\xe9 end", 17);
-}
-
-TEST(Exists, TellsFilesFromFolders) {
+// A link to nothing is neither a file nor a folder, whatever it was meant for.
+TEST(Exists, ALinkToNothingIsNeither) {
     test::TempDir tmp;
-    writeBytes(tmp.path() / "SCIV.EXE", "program");
-    fs::create_directory(tmp.path() / "KX3");
     fs::create_symlink(tmp.path() / "gone", tmp.path() / "dangling");
-    struct Case {
-        std::string path;
-        bool file;
-        bool folder;
-    };
-    const std::string dir = tmp.path().string();
-    const Case cases[] = {
-        {dir + "/SCIV.EXE", true, false},
-        {dir + "/KX3", false, true},
-        {dir + "/KX3/", false, true},
-        {dir + "/KX3/./", false, true},
-        {dir + "/missing", false, false},
-        {dir + "/dangling", false, false},
-        {dir + "/SCIV.EXE/", false, false},
-        {dir + "/SCIV.EXE/inner", false, false},
-        {"", false, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(platform::fileExists(c.path), c.file) << c.path;
-        EXPECT_EQ(platform::folderExists(c.path), c.folder) << c.path;
-    }
+    EXPECT_FALSE(platform::fileExists((tmp.path() / "dangling").string()));
+    EXPECT_FALSE(platform::folderExists((tmp.path() / "dangling").string()));
 }
 
 TEST(Exists, APathThatCannotBeExaminedCountsAsMissing) {
@@ -143,93 +121,21 @@ TEST(Exists, APathThatCannotBeExaminedCountsAsMissing) {
               "00");
 }
 
-TEST(ReadTextFile, GivesTheBytesAsTheyAre) {
+// A file its reader may not read (the others are in PlatformContractTest).
+TEST(ReadTextFile, NamesTheFileItMayNotRead) {
     test::TempDir tmp;
-    writeBytes(tmp.path() / "RESOURCE.CFG", bytesWithEveryLineEnd());
-    writeBytes(tmp.path() / "empty.conf", "");
-    EXPECT_EQ(platform::readTextFile((tmp.path() / "RESOURCE.CFG").string()),
-              bytesWithEveryLineEnd());
-    EXPECT_EQ(platform::readTextFile((tmp.path() / "empty.conf").string()), "");
-}
-
-TEST(ReadTextFile, NamesTheFileItCannotOpen) {
-    test::TempDir tmp;
-    writeBytes(tmp.path() / "KX1v.conf", "[autoexec]");
     writeBytes(tmp.path() / "secret.conf", "[autoexec]");
     fs::permissions(tmp.path() / "secret.conf", fs::perms::none);
-    fs::create_directory(tmp.path() / "folder.conf");
-    struct Case {
-        std::string path;
-        Context context;
-    };
-    const std::string dir = tmp.path().string();
-    const Case cases[] = {
-        {dir + "/missing.conf", Context::Plain},       {dir + "/missing/KX1v.conf", Context::Plain},
-        {dir + "/folder.conf", Context::Plain},        {dir + "/KX1v.conf/inner", Context::Plain},
-        {dir + "/secret.conf", Context::Unprivileged},
-    };
-    for (const auto& c : cases) {
-        const std::string outcome = runIn(c.context, [&]() -> std::string {
-            try {
-                platform::readTextFile(c.path);
-            } catch (const FileOpenError& e) {
-                return e.what();
-            }
-            return "(no error)";
-        });
-        EXPECT_EQ(outcome, "Cannot open file " + c.path);
-    }
-}
-
-// A configuration of a gigabyte would hold the window for half a minute and
-// take twice its size in memory: a file above the limit is refused at once,
-// by its size, before a byte of it is read. The files here are sparse: they
-// take no room on the disk.
-TEST(ReadTextFile, RefusesAFileAboveTheLimitBeforeReadingIt) {
-    test::TempDir tmp;
-    const fs::path file = tmp.path() / "RESOURCE.CFG";
-    writeBytes(file, "");
-    const std::string tooLarge = "Cannot open file " + file.string() + ": it is larger than 4 MiB";
-    const std::uintmax_t limit = platform::largestTextFile;
-    ASSERT_EQ(limit, 4u << 20);
-    const std::pair<std::uintmax_t, std::string> cases[] = {
-        {limit, "(read)"},
-        {limit + 1, tooLarge},
-        {std::uintmax_t(1) << 30, tooLarge},
-        {std::uintmax_t(1) << 40, tooLarge},
-    };
-    for (const auto& [fileSize, outcome] : cases) {
-        const std::uintmax_t size = fileSize; // a lambda may not capture a binding
-        SCOPED_TRACE(size);
-        fs::resize_file(file, size);
-        // In a child that a long read does not outlive.
-        EXPECT_EQ(test::inChild([&]() -> std::string {
-                      ::alarm(20);
-                      try {
-                          return platform::readTextFile(file.string()).size() == size
-                                     ? "(read)"
-                                     : "(read short)";
-                      } catch (const FileOpenError& e) {
-                          return e.what();
-                      }
-                  }),
-                  outcome);
-    }
-}
-
-TEST(WriteTextFile, ReplacesTheWholeFile) {
-    test::TempDir tmp;
-    const fs::path target = tmp.path() / "KX1v.conf";
-    const std::string big(5 * 1024 * 1024 + 3, 'z');
-
-    platform::writeTextFile(target.string(), big);
-    EXPECT_EQ(readBytes(target), big);
-    platform::writeTextFile(target.string(), bytesWithEveryLineEnd());
-    EXPECT_EQ(readBytes(target), bytesWithEveryLineEnd());
-    platform::writeTextFile(target.string(), "");
-    EXPECT_TRUE(fs::exists(target));
-    EXPECT_EQ(readBytes(target), "");
-    EXPECT_TRUE(leftovers(tmp.path()).empty());
+    const std::string path = (tmp.path() / "secret.conf").string();
+    const std::string outcome = runIn(Context::Unprivileged, [&]() -> std::string {
+        try {
+            platform::readTextFile(path);
+        } catch (const FileOpenError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    });
+    EXPECT_EQ(outcome, "Cannot open file " + path);
 }
 
 // What a failed write says: "Cannot create file <path>", that the folder does
@@ -328,16 +234,6 @@ INSTANTIATE_TEST_SUITE_P(
                                        return dir / "_dosbox" / "KX1v.conf";
                                    },
                                    Context::Unprivileged, WriteError::CannotCreate},
-                      WriteFailure{"AFolderOfThatName",
-                                   [](const fs::path& dir) {
-                                       fs::create_directories(dir / "_dosbox" / "KX1v.conf");
-                                       return dir / "_dosbox" / "KX1v.conf";
-                                   },
-                                   Context::Plain, WriteError::CannotCreate},
-                      WriteFailure{
-                          "MissingFolder",
-                          [](const fs::path& dir) { return dir / "_dosbox" / "KX1v.conf"; },
-                          Context::Plain, WriteError::CannotCreate},
                       WriteFailure{"WriteStopsShort", oldConfig, Context::SmallFileLimit,
                                    WriteError::StopsShort}),
     [](const auto& info) { return std::string(info.param.name); });

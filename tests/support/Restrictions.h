@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -44,6 +45,10 @@ bool accessBitsHold();
 // errorTextOf(action) while every write stops short after a few bytes, as on a
 // full disk. Nothing where this cannot be arranged.
 std::optional<std::string> errorTextWithFullDisk(const std::function<void()>& action);
+
+// Makes the file at path size bytes long without writing them, as a sparse
+// file that takes no room on the disk (a gigabyte, a terabyte).
+void setFileSize(const std::filesystem::path& path, std::uint64_t size);
 
 // Gives the file the system's hidden mark. False where a file keeps its name
 // and cannot be hidden (on POSIX systems only a leading dot hides a file).

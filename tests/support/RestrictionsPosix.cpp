@@ -108,6 +108,10 @@ std::optional<std::string> errorTextAsOrdinaryUser(const fs::path& folder,
     return report.substr(1);
 }
 
+void setFileSize(const std::filesystem::path& path, std::uint64_t size) {
+    std::filesystem::resize_file(path, size);
+}
+
 bool accessBitsHold() {
     return true;
 }

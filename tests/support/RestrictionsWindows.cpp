@@ -19,6 +19,21 @@ std::optional<std::string> errorTextWithFullDisk(const std::function<void()>&) {
     return std::nullopt;
 }
 
+// The standard library's resize_file stops at 2 GiB here.
+void setFileSize(const std::filesystem::path& path, std::uint64_t size) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool done = file != INVALID_HANDLE_VALUE &&
+                      ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+    if (file != INVALID_HANDLE_VALUE)
+        ::CloseHandle(file);
+    if (!done)
+        throw std::filesystem::filesystem_error(
+            "cannot set the size", path,
+            std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+}
+
 bool makeHidden(const std::filesystem::path& file) {
     const DWORD attributes = ::GetFileAttributesW(file.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES &&

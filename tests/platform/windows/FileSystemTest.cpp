@@ -1,4 +1,6 @@
-// The Windows file system side of the platform layer, on real files.
+// The Windows file system side of the platform layer, on real files, where
+// Windows differs (attributes, short names, locks, letter case); what both
+// systems promise alike is in PlatformContractTest.cpp.
 
 #include "WindowsFiles.h"
 
@@ -327,15 +329,6 @@ TEST_F(WindowsFilesTest, AReadOnlyTargetIsRefusedAndStaysAsItWas) {
     EXPECT_EQ(platform::listFiles(at("game")), std::vector<std::string>{"RESOURCE.CFG"});
 }
 
-TEST_F(WindowsFilesTest, WritingReplacesTheWholeFileAndLeavesNoTemporaryFile) {
-    write("KX1v.conf", std::string(100'000, 'x'));
-    platform::writeTextFile(at("KX1v.conf"), "[autoexec]\r\n");
-    EXPECT_EQ(read("KX1v.conf"), "[autoexec]\r\n");
-    platform::writeTextFile(at("rungam.bat"), "");
-    EXPECT_TRUE(platform::fileExists(at("rungam.bat")));
-    EXPECT_EQ(entries(), (std::set<std::string>{"KX1v.conf", "rungam.bat"}));
-}
-
 // A rewrite keeps the attributes of the file it replaces; its temporary file
 // has a short name of its own, so a 250-character name is written again and
 // again; a temporary file that no writer holds goes at the cleanup, one that
@@ -365,77 +358,12 @@ TEST_F(WindowsFilesTest, RewritesKeepAttributesAndUseShortTemporaryFilesOfTheirO
     EXPECT_EQ(entries(), (std::set<std::string>{"KX2.conf", longName, "kxheld.kxtmp"}));
 }
 
-TEST_F(WindowsFilesTest, TextFilesThatCannotBeOpenedOrCreated) {
-    ASSERT_TRUE(fs::create_directory(m_dir.path() / "KX1v.conf"));
-    EXPECT_THROW(
-        {
-            try {
-                platform::readTextFile(at("missing.conf"));
-            } catch (const FileOpenError& error) {
-                EXPECT_EQ(error.what(), "Cannot open file " + at("missing.conf"));
-                throw;
-            }
-        },
-        FileOpenError);
-    EXPECT_THROW(platform::readTextFile(at("KX1v.conf")), FileOpenError);
-    EXPECT_THROW(platform::writeTextFile(at("KX1v.conf"), "x"), FileCreateError);
-    EXPECT_THROW(platform::writeTextFile(at("gone\\KX1v.conf"), "x"), FileCreateError);
-    EXPECT_EQ(entries(), std::set<std::string>{"KX1v.conf"});
-}
-
-// A file above the limit is refused by its size, before a byte of it is read;
-// the sizes are set with SetEndOfFile, which writes nothing.
-TEST_F(WindowsFilesTest, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
-    const auto sized = [&](std::string_view name, std::uint64_t size) {
-        write(name, "");
-        HANDLE file = ::CreateFileW(wide(at(name)).c_str(), GENERIC_WRITE, 0, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-        LARGE_INTEGER end{};
-        end.QuadPart = static_cast<LONGLONG>(size);
-        EXPECT_TRUE(::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file));
-        ::CloseHandle(file);
-        return at(name);
-    };
-    EXPECT_EQ(platform::readTextFile(sized("limit.cfg", platform::largestTextFile)).size(),
-              platform::largestTextFile);
-    for (const std::uint64_t size : {platform::largestTextFile + 1, std::uint64_t(1) << 30}) {
-        const std::string path = sized("RESOURCE.CFG", size);
-        try {
-            platform::readTextFile(path);
-            ADD_FAILURE() << size << " bytes were read";
-        } catch (const FileOpenError& error) {
-            EXPECT_EQ(error.what(), "Cannot open file " + path + ": it is larger than 4 MiB");
-        }
-    }
-}
-
-TEST_F(WindowsFilesTest, PathsAreUtf8AndFilesAndFoldersAreToldApart) {
-    const std::string folder = at("Jeux é ü");
-    platform::createFolder(folder);
-    platform::writeTextFile(folder + "\\KX2.conf", "é stays bytes\r\n");
-
-    EXPECT_TRUE(fs::is_regular_file(u8path(folder + "\\KX2.conf")));
-    EXPECT_EQ(platform::readTextFile(folder + "\\KX2.conf"), "é stays bytes\r\n");
-    EXPECT_TRUE(platform::fileExists(folder + "\\KX2.conf"));
-    EXPECT_FALSE(platform::folderExists(folder + "\\KX2.conf"));
-    EXPECT_TRUE(platform::folderExists(folder));
-    EXPECT_FALSE(platform::fileExists(folder));
-    EXPECT_FALSE(platform::fileExists(folder + "\\missing"));
-    EXPECT_FALSE(platform::folderExists(at("gone\\deeper")));
-}
-
-TEST_F(WindowsFilesTest, SameFileGoesByTheFileSystemsIdentityNotByThePathText) {
+// The file system tells letter case apart nowhere in a path (the rest of
+// sameFile is in PlatformContractTest).
+TEST_F(WindowsFilesTest, SameFileKnowsNoLetterCase) {
     write("game\\GAME.EXE", "x");
     write("other\\GAME.EXE", "x");
-    ASSERT_TRUE(::CreateHardLinkW(wide(at("game\\LINK.EXE")).c_str(),
-                                  wide(at("game\\GAME.EXE")).c_str(), nullptr));
-
-    EXPECT_TRUE(platform::sameFile(at("game\\GAME.EXE"), at("game\\GAME.EXE")));
     EXPECT_TRUE(platform::sameFile(at("game\\GAME.EXE"), at("other\\..\\GAME\\game.exe")));
-    EXPECT_TRUE(platform::sameFile(at("game\\GAME.EXE"), at("game\\LINK.EXE")));
-    EXPECT_FALSE(platform::sameFile(at("game\\GAME.EXE"), at("other\\GAME.EXE")));
-    EXPECT_FALSE(platform::sameFile(at("game\\GAME.EXE"), at("game\\MISSING.EXE")));
-    EXPECT_FALSE(platform::sameFile(at("game\\MISSING.EXE"), at("game\\MISSING.EXE")));
 }
 
 // Where the command interpreter looks for dosbox after "cd /d" into the
