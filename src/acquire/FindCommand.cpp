@@ -6,7 +6,7 @@
 
 namespace kx {
 
-void findOnPc(const Layout& layout, int n, FindWindow& window) {
+void findOnPc(const Layout& layout, int n, FindCommandWindow& window) {
     const PathStyle style = layout.style();
     ensureGameFolder(layout, n);
     if (window.chooseFile(GameExe.at(n))) {

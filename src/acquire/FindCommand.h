@@ -11,9 +11,9 @@
 namespace kx {
 
 // What the find command asks of the window.
-class FindWindow {
+class FindCommandWindow {
 public:
-    virtual ~FindWindow() = default;
+    virtual ~FindCommandWindow() = default;
 
     // Opens the open-file dialog with filter as its only file type and waits.
     // True when the player confirmed a name, which chosenFile then gives.
@@ -36,6 +36,6 @@ public:
 // (listed once, before the first file) off the GUI thread. When the dialog's
 // name is not GameExe[n] afterwards (cancelled included), says which file to
 // choose. Throws InOutError; files copied before a failure stay.
-void findOnPc(const Layout& layout, int n, FindWindow& window);
+void findOnPc(const Layout& layout, int n, FindCommandWindow& window);
 
 } // namespace kx

@@ -1,6 +1,6 @@
 #include "catalogue/InstallPathCheck.h"
 
-#include "common/Text.h"
+#include "common/Doubling.h"
 
 namespace kx {
 

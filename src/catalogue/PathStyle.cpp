@@ -1,6 +1,6 @@
 #include "catalogue/PathStyle.h"
 
-#include "common/Text.h"
+#include "common/Doubling.h"
 #include "platform/Platform.h"
 
 namespace kx {

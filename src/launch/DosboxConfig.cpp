@@ -1,7 +1,7 @@
 #include "launch/DosboxConfig.h"
 
 #include "catalogue/GameTable.h"
-#include "common/Text.h"
+#include "common/Doubling.h"
 
 namespace kx {
 

@@ -1,7 +1,7 @@
 #include "launch/PlayCommand.h"
 
 #include "catalogue/GameTable.h"
-#include "common/Text.h"
+#include "common/Doubling.h"
 #include "launch/DosboxConfig.h"
 #include "launch/InterpreterConfig.h"
 #include "launch/LineList.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 // The launcher's only view of the operating system. Each system has a folder of
-// its own here, posix/ (Linux and other POSIX systems) and windows/, with one
+// its own here, linux/ (POSIX and Linux's own calls) and windows/, with one
 // small file per concern, named in the sections below, and Helpers.* for what
 // that system's files share. What both systems share is in this folder:
 // Platform.cpp (the temporary files' names, the start script's replaceable

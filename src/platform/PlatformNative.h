@@ -2,7 +2,7 @@
 
 #include "platform/Platform.h"
 
-// What each system's folder (posix/, windows/) supplies behind the shared
+// What each system's folder (linux/, windows/) supplies behind the shared
 // parts of the platform interface (Platform.cpp), and what the shared part
 // gives them.
 namespace kx::platform::native {

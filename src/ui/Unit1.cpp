@@ -57,7 +57,7 @@ QString text(std::string_view utf8) {
 
 // The main window's side of the find command: its open-file dialog, the
 // message box, the wait without input, and the progress in its caption.
-class FindThroughWindow : public FindWindow {
+class FindThroughWindow : public FindCommandWindow {
 public:
     explicit FindThroughWindow(TForm1& form) : m_form(form) {}
 

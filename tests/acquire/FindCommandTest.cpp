@@ -34,7 +34,7 @@ using test::writeBytes;
 // The window as the find command sees it: the dialog confirms the next of
 // `answers` (nothing: cancelled) and keeps the last confirmed name; the work
 // runs on a thread of its own.
-class AnsweringWindow : public FindWindow {
+class AnsweringWindow : public FindCommandWindow {
 public:
     std::deque<std::optional<std::string>> answers;
     std::vector<std::string> filters; // one per opening of the dialog

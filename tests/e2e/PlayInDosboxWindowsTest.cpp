@@ -11,7 +11,7 @@
 #include "catalogue/Paths.h"
 #include "launch/PlayCommand.h"
 #include "platform/Platform.h"
-#include "platform/windows/WideText.h"
+#include "platform/windows/Utf16.h"
 
 #include <gtest/gtest.h>
 

@@ -8,15 +8,15 @@
 namespace kx::test {
 
 std::filesystem::path u8path(std::string_view utf8) {
-    return std::filesystem::path(wide(utf8));
+    return std::filesystem::path(toUtf16(utf8));
 }
 
 DWORD attributesOf(const std::string& path) {
-    return ::GetFileAttributesW(wide(path).c_str());
+    return ::GetFileAttributesW(toUtf16(path).c_str());
 }
 
 void setAttributes(const std::string& path, DWORD attributes) {
-    if (!::SetFileAttributesW(wide(path).c_str(), attributes))
+    if (!::SetFileAttributesW(toUtf16(path).c_str(), attributes))
         throw std::runtime_error("cannot set the attributes of " + path);
 }
 
@@ -37,7 +37,7 @@ ScopedVariable::ScopedVariable(const wchar_t* name, const std::string& value) : 
         old.resize(::GetEnvironmentVariableW(name, old.data(), size));
         m_old = std::move(old);
     }
-    ::SetEnvironmentVariableW(name, value.empty() ? nullptr : wide(value).c_str());
+    ::SetEnvironmentVariableW(name, value.empty() ? nullptr : toUtf16(value).c_str());
 }
 
 ScopedVariable::~ScopedVariable() {

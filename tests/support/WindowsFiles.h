@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/Platform.h"
-#include "platform/windows/WideText.h"
+#include "platform/windows/Utf16.h"
 
 #include <filesystem>
 #include <optional>
@@ -14,12 +14,8 @@
 // launcher does and look at files through the system's own calls.
 namespace kx::test {
 
-inline std::wstring wide(std::string_view utf8) {
-    return platform::toUtf16(utf8);
-}
-inline std::string utf8(std::wstring_view text) {
-    return platform::toUtf8(text);
-}
+using platform::toUtf16;
+using platform::toUtf8;
 
 // A path from UTF-8 text, whatever the narrow code page of the C++ library.
 std::filesystem::path u8path(std::string_view utf8);

@@ -25,7 +25,7 @@ UINT codePageOf(TextReader reader) {
 // its reader reads back the very same text; nothing otherwise.
 std::optional<std::string> exactly(std::wstring_view text, UINT codePage) {
     if (codePage == CP_UTF8) // says every character, and takes no flags
-        return narrow(text, CP_UTF8);
+        return toUtf8(text);
     if (text.empty())
         return std::string();
     const int size = static_cast<int>(text.size());
@@ -68,7 +68,7 @@ std::optional<std::wstring> shortPath(const std::wstring& path) {
 
 std::optional<std::string> exactPath(TextReader reader, const std::string& path) {
     const UINT codePage = codePageOf(reader);
-    const std::wstring text = wide(path);
+    const std::wstring text = toUtf16(path);
     if (auto bytes = exactly(text, codePage))
         return bytes;
     if (const auto shortened = shortPath(text))
@@ -78,12 +78,12 @@ std::optional<std::string> exactPath(TextReader reader, const std::string& path)
 
 std::string firstMissingCharacter(TextReader reader, std::string_view utf8) {
     const UINT codePage = codePageOf(reader);
-    const std::wstring text = wide(utf8);
+    const std::wstring text = toUtf16(utf8);
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t length = IS_HIGH_SURROGATE(text[pos]) && pos + 1 < text.size() ? 2 : 1;
         const std::wstring_view character(text.data() + pos, length);
         if (!exactly(character, codePage))
-            return narrow(character, CP_UTF8);
+            return toUtf8(character);
         pos += length;
     }
     return {};

@@ -97,7 +97,7 @@ std::wstring folded(std::wstring name) {
 std::unordered_set<std::wstring> namesIn(const std::string& folder) {
     std::unordered_set<std::wstring> names;
     WIN32_FIND_DATAW entry{};
-    HANDLE find = ::FindFirstFileExW(wide(folder + '*').c_str(), FindExInfoBasic, &entry,
+    HANDLE find = ::FindFirstFileExW(toUtf16(folder + '*').c_str(), FindExInfoBasic, &entry,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE)
         return names;
@@ -141,8 +141,8 @@ FolderCopy::~FolderCopy() = default;
 void FolderCopy::copy(const std::string& name) {
     const std::string target = m_state->target + name;
     copyWith(m_state->buffer.get(), m_state->source + name, target, [&] {
-        return m_state->before.count(folded(wide(name))) != 0 ? attributesOf(target)
-                                                              : INVALID_FILE_ATTRIBUTES;
+        return m_state->before.count(folded(toUtf16(name))) != 0 ? attributesOf(target)
+                                                                 : INVALID_FILE_ATTRIBUTES;
     });
 }
 

@@ -25,7 +25,7 @@ bool folderExists(const std::string& path) noexcept {
 }
 
 void createFolder(const std::string& path) {
-    if (!::CreateDirectoryW(wide(path).c_str(), nullptr))
+    if (!::CreateDirectoryW(toUtf16(path).c_str(), nullptr))
         throw lastIoError(path);
 }
 
@@ -36,7 +36,7 @@ std::vector<std::string> listFiles(const std::string& folder) {
         pattern += '\\';
     pattern += '*';
     WIN32_FIND_DATAW entry{};
-    HANDLE find = ::FindFirstFileW(wide(pattern).c_str(), &entry);
+    HANDLE find = ::FindFirstFileW(toUtf16(pattern).c_str(), &entry);
     std::vector<std::string> names;
     if (find == INVALID_HANDLE_VALUE) {
         // An empty drive root has no entries at all, not even "." and "..".
@@ -48,7 +48,7 @@ std::vector<std::string> listFiles(const std::string& folder) {
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     do {
         if ((entry.dwFileAttributes & leftOut) == 0)
-            names.push_back(narrow(entry.cFileName, CP_UTF8));
+            names.push_back(toUtf8(entry.cFileName));
     } while (::FindNextFileW(find, &entry));
     const DWORD error = ::GetLastError();
     ::FindClose(find);
@@ -66,7 +66,7 @@ bool sameFile(const std::string& a, const std::string& b) noexcept {
 }
 
 void windows::deleteFile(const std::string& path) noexcept {
-    ::DeleteFileW(wide(path).c_str());
+    ::DeleteFileW(toUtf16(path).c_str());
 }
 
 } // namespace kx::platform

@@ -1,7 +1,5 @@
 #include "platform/windows/Helpers.h"
 
-#include "platform/windows/WideText.h"
-
 #include <algorithm>
 
 namespace kx::platform {
@@ -23,33 +21,12 @@ std::string systemMessage(DWORD code) {
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
                              text.back() == L'.'))
         text.pop_back();
-    return text.empty() ? "error " + std::to_string(code) : narrow(text, CP_UTF8);
+    return text.empty() ? "error " + std::to_string(code) : toUtf8(text);
 }
 
 std::string folderOf(const std::string& path) {
     const std::size_t last = path.find_last_of("\\/:");
     return last == std::string::npos ? std::string() : path.substr(0, last + 1);
-}
-
-std::wstring wide(std::string_view utf8) {
-    if (utf8.empty())
-        return {};
-    const int size = static_cast<int>(utf8.size());
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), length);
-    return text;
-}
-
-std::string narrow(std::wstring_view text, UINT codePage) {
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int length =
-        ::WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(codePage, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
-    return bytes;
 }
 
 InOutError ioError(DWORD code, const std::string& path) {
@@ -79,11 +56,11 @@ InOutError lastIoError(const std::string& path) {
 }
 
 DWORD attributesOf(const std::string& path) {
-    return ::GetFileAttributesW(wide(path).c_str());
+    return ::GetFileAttributesW(toUtf16(path).c_str());
 }
 
 bool identityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-    Handle file(::CreateFileW(wide(path).c_str(), 0,
+    Handle file(::CreateFileW(toUtf16(path).c_str(), 0,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return file.valid() && ::GetFileInformationByHandle(file.get(), &info) != 0;
@@ -91,8 +68,8 @@ bool identityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 
 HANDLE openForReading(const std::string& path) {
     HANDLE file =
-        ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileW(toUtf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE && ::GetFileType(file) != FILE_TYPE_DISK) {
         ::CloseHandle(file);
         ::SetLastError(ERROR_INVALID_PARAMETER);
@@ -120,11 +97,24 @@ bool writeAll(HANDLE file, const char* data, std::size_t size) {
 } // namespace windows
 
 std::wstring toUtf16(std::string_view utf8) {
-    return windows::wide(utf8);
+    if (utf8.empty())
+        return {};
+    const int size = static_cast<int>(utf8.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), length);
+    return text;
 }
 
 std::string toUtf8(std::wstring_view utf16) {
-    return windows::narrow(utf16, CP_UTF8);
+    if (utf16.empty())
+        return {};
+    const int size = static_cast<int>(utf16.size());
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, bytes.data(), length, nullptr, nullptr);
+    return bytes;
 }
 
 } // namespace kx::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Errors.h"
+#include "platform/windows/Utf16.h"
 
 #include <windows.h>
 
@@ -11,7 +12,7 @@
 // What the Windows files of the platform layer share: the handle holder, the
 // launcher's errors from the system's error codes, UTF-8 and UTF-16 text, the
 // pieces of a path, and whole reads and writes. The launcher's UTF-8 paths
-// become the wide (UTF-16) system calls' at this boundary.
+// become the wide (UTF-16) system calls' at this boundary (Utf16.h).
 namespace kx::platform::windows {
 
 // Whether c is a path separator: '\\' or '/', which the system takes as well.
@@ -19,11 +20,6 @@ bool isSeparator(char c);
 
 // The folder part of path, its last separator (or the drive's colon) included.
 std::string folderOf(const std::string& path);
-
-std::wstring wide(std::string_view utf8);
-
-// UTF-16 text in the given code page (CP_UTF8 for the launcher's own strings).
-std::string narrow(std::wstring_view text, UINT codePage);
 
 // Closes a handle when it goes out of scope.
 class Handle {

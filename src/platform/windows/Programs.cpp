@@ -22,7 +22,7 @@ std::optional<std::string> executablePath() {
             return std::nullopt;
         if (length < buffer.size()) {
             buffer.resize(length);
-            return narrow(buffer, CP_UTF8);
+            return toUtf8(buffer);
         }
         buffer.resize(buffer.size() * 2);
     }
@@ -38,7 +38,7 @@ std::string environmentVariable(const wchar_t* name, std::string_view fallback) 
         return std::string(fallback);
     std::wstring value(size, L'\0');
     value.resize(::GetEnvironmentVariableW(name, value.data(), size));
-    return narrow(value, CP_UTF8);
+    return toUtf8(value);
 }
 
 // The entries of a list separated by ";", without the double-quotes that the

@@ -44,7 +44,7 @@ HANDLE createTemporary(const std::string& target, std::string& temporary) {
         temporary = folder + temporaryName();
         // Shared for its move only: no one else may open it to read, write
         // or remove it (see removeAbandonedTemporaryFile).
-        HANDLE file = ::CreateFileW(wide(temporary).c_str(), GENERIC_WRITE | DELETE,
+        HANDLE file = ::CreateFileW(toUtf16(temporary).c_str(), GENERIC_WRITE | DELETE,
                                     FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file != INVALID_HANDLE_VALUE)
@@ -71,7 +71,7 @@ DWORD keptAttributesOf(DWORD attributes) {
 }
 
 bool renameOver(HANDLE file, const std::string& target) {
-    const std::wstring name = wide(target);
+    const std::wstring name = toUtf16(target);
     // The name follows the structure's head, NUL-terminated.
     const std::size_t size =
         offsetof(FILE_RENAME_INFO, FileName) + (name.size() + 1) * sizeof(wchar_t);
@@ -93,7 +93,7 @@ bool replaceWith(Handle& file, const std::string& temporary, const std::string& 
         ::SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
     }
     const bool moved = move == Move::WrittenThrough
-                           ? ::MoveFileExW(wide(temporary).c_str(), wide(target).c_str(),
+                           ? ::MoveFileExW(toUtf16(temporary).c_str(), toUtf16(target).c_str(),
                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
                            : renameOver(file.get(), target);
     const DWORD error = ::GetLastError();
@@ -128,7 +128,7 @@ void removeAbandonedTemporaryFile(const std::string& path) noexcept {
     // Its writer holds it open until it has been moved over its target: while
     // it does, an opening that shares it with no one is refused. Removed when
     // closed, and never through a link.
-    Handle file(::CreateFileW(wide(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+    Handle file(::CreateFileW(toUtf16(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
                               FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 

@@ -58,9 +58,9 @@ HANDLE findProgram(DWORD interpreterId, ULONGLONG interpreterCreated, const std:
         if (::GetProcessTimes(process, &created, &exited, &kernel, &user) &&
             ticks(created) >= interpreterCreated) {
             if (::QueryFullProcessImageNameW(process, 0, image.data(), &length)
-                    ? sameFile(narrow(std::wstring_view(image.data(), length), CP_UTF8), program)
+                    ? sameFile(toUtf8(std::wstring_view(image.data(), length)), program)
                     : ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0 &&
-                          ::_wcsicmp(entry.szExeFile, wide(fileNameOf(program)).c_str()) == 0)
+                          ::_wcsicmp(entry.szExeFile, toUtf16(fileNameOf(program)).c_str()) == 0)
                 return process; // one that has just ended (Wine then tells no image) by its name
         }
         ::CloseHandle(process);
@@ -77,7 +77,7 @@ std::string outputSince(const std::string& program, const std::vector<std::strin
     for (const std::string& name : outputFiles) {
         const std::string file = folderOf(program) + name;
         WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (!::GetFileAttributesExW(wide(file).c_str(), GetFileExInfoStandard, &data) ||
+        if (!::GetFileAttributesExW(toUtf16(file).c_str(), GetFileExInfoStandard, &data) ||
             ticks(data.ftLastWriteTime) < since)
             continue;
         try {
@@ -208,8 +208,8 @@ std::optional<ProgramEnd> openStartScript(const std::string& scriptPath, std::st
                                           WindowHandle owner,
                                           const std::vector<std::string>& outputFiles) {
     const ComForShell com;
-    const std::wstring file = wide(scriptPath);
-    const std::wstring folder = wide(folderOf(scriptPath));
+    const std::wstring file = toUtf16(scriptPath);
+    const std::wstring folder = toUtf16(folderOf(scriptPath));
     SHELLEXECUTEINFOW open{};
     open.cbSize = sizeof open;
     // The interpreter's process, to watch; the shell done with the file

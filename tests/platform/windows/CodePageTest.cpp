@@ -63,8 +63,8 @@ bool has(const CharacterRow& row, UINT codePage) {
 
 // The first character of the row, UTF-8.
 std::string firstCharacter(const CharacterRow& row) {
-    const std::wstring text = wide(row.character);
-    return utf8(text.substr(0, IS_HIGH_SURROGATE(text[0]) ? 2 : 1));
+    const std::wstring text = toUtf16(row.character);
+    return toUtf8(text.substr(0, IS_HIGH_SURROGATE(text[0]) ? 2 : 1));
 }
 
 // Bytes of a code page, read back as the reader reads them.
@@ -73,7 +73,7 @@ std::string readAs(std::string_view bytes, UINT codePage) {
     std::wstring text(static_cast<std::size_t>(size), L'\0');
     text.resize(static_cast<std::size_t>(
         ::MultiByteToWideChar(codePage, 0, bytes.data(), size, text.data(), size)));
-    return utf8(text);
+    return toUtf8(text);
 }
 
 const TextReader readers[] = {TextReader::Program, TextReader::Interpreter};

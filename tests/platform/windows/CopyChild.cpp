@@ -14,8 +14,8 @@ int main() {
     wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     if (!arguments || count != 3)
         return 2;
-    const std::string source = kx::test::utf8(arguments[1]);
-    kx::platform::FolderCopy copy(source, kx::test::utf8(arguments[2]));
+    const std::string source = kx::test::toUtf8(arguments[1]);
+    kx::platform::FolderCopy copy(source, kx::test::toUtf8(arguments[2]));
     for (const std::string& name : kx::platform::listFiles(source))
         copy.copy(name);
     return 0;

@@ -29,7 +29,7 @@ std::vector<std::pair<std::string, std::uintmax_t>> temporaryFilesIn(const fs::p
     std::vector<std::pair<std::string, std::uintmax_t>> found;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = utf8(entry.path().filename().wstring());
+        const std::string name = toUtf8(entry.path().filename().wstring());
         if (platform::isTemporaryName(name))
             found.emplace_back(name, entry.file_size(error));
     }
@@ -50,7 +50,7 @@ TEST(CopyCrash, EndedInTheMiddleOfALargeFileLeavesNothingCutShortUnderItsName) {
 
     const std::string child = Layout::ofRunningProgram()->AppPath() + KX_COPY_CHILD;
     std::wstring command =
-        L"\"" + wide(child) + L"\" \"" + source.wstring() + L"\" \"" + game.wstring() + L"\"";
+        L"\"" + toUtf16(child) + L"\" \"" + source.wstring() + L"\" \"" + game.wstring() + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -84,7 +84,7 @@ TEST(CopyCrash, EndedInTheMiddleOfALargeFileLeavesNothingCutShortUnderItsName) {
     removeLeftoverTemporaryFiles(layout); // as the next start does
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(game))
-        names.push_back(utf8(entry.path().filename().wstring()));
+        names.push_back(toUtf8(entry.path().filename().wstring()));
     EXPECT_EQ(names, std::vector<std::string>{"A-LARGE.DAT"});
 }
 

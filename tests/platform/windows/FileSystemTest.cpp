@@ -40,13 +40,14 @@ protected:
     std::set<std::string> entries() const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(m_dir.path()))
-            names.insert(utf8(entry.path().filename().wstring()));
+            names.insert(toUtf8(entry.path().filename().wstring()));
         return names;
     }
 
     FILETIME lastWriteTime(std::string_view name) const {
         WIN32_FILE_ATTRIBUTE_DATA data{};
-        EXPECT_TRUE(::GetFileAttributesExW(wide(at(name)).c_str(), GetFileExInfoStandard, &data));
+        EXPECT_TRUE(
+            ::GetFileAttributesExW(toUtf16(at(name)).c_str(), GetFileExInfoStandard, &data));
         return data.ftLastWriteTime;
     }
 
@@ -57,7 +58,7 @@ protected:
         time.wDay = 1;
         FILETIME fileTime{};
         ASSERT_TRUE(::SystemTimeToFileTime(&time, &fileTime));
-        HANDLE file = ::CreateFileW(wide(at(name)).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+        HANDLE file = ::CreateFileW(toUtf16(at(name)).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         EXPECT_TRUE(::SetFileTime(file, &fileTime, &fileTime, &fileTime));
@@ -121,8 +122,8 @@ TEST_F(WindowsFilesTest, FailedCallsCarryTheTextOfTheSystemsErrorCodeAndTheirFil
 // locked (Windows refuses, Wine 8 reads them).
 bool readsLockedBytes(const std::string& path) {
     HANDLE file =
-        ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, 0, nullptr);
+        ::CreateFileW(toUtf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     char byte = 0;
     DWORD read = 0;
     const bool readable = ::ReadFile(file, &byte, 1, &read, nullptr) != 0;
@@ -139,8 +140,8 @@ TEST_F(WindowsFilesTest, EachWayACopyFailsNamesItsFile) {
     // until the copy has ended, as another program would hold it.
     using Cause = std::function<HANDLE(const std::string& source, const std::string& target)>;
     const auto open = [](const std::string& path, DWORD access, DWORD sharing) {
-        HANDLE file =
-            ::CreateFileW(wide(path).c_str(), access, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE file = ::CreateFileW(toUtf16(path).c_str(), access, sharing, nullptr, OPEN_EXISTING,
+                                    0, nullptr);
         EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
         return file;
     };
@@ -221,7 +222,7 @@ TEST_F(WindowsFilesTest, EachWayACopyFailsNamesItsFile) {
         EXPECT_EQ(platform::listFiles(game), (std::vector<std::string>{"1", "2", "RESOURCE.CFG"}));
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(u8path(game)))
-            names.insert(utf8(entry.path().filename().wstring()));
+            names.insert(toUtf8(entry.path().filename().wstring()));
         EXPECT_EQ(names, (std::set<std::string>{"1", "2", "RESOURCE.CFG"}));
     }
 }
@@ -349,7 +350,7 @@ TEST_F(WindowsFilesTest, RewritesKeepAttributesAndUseShortTemporaryFilesOfTheirO
 
     write("kxabandoned.kxtmp", "cut short");
     write("kxheld.kxtmp", "being written");
-    HANDLE held = ::CreateFileW(wide(at("kxheld.kxtmp")).c_str(), GENERIC_WRITE | DELETE,
+    HANDLE held = ::CreateFileW(toUtf16(at("kxheld.kxtmp")).c_str(), GENERIC_WRITE | DELETE,
                                 FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     platform::removeAbandonedTemporaryFile(at("kxabandoned.kxtmp"));

@@ -56,7 +56,7 @@ private:
 
 std::string currentFolder() {
     wchar_t buffer[4 * MAX_PATH];
-    return utf8(std::wstring_view(buffer, ::GetCurrentDirectoryW(4 * MAX_PATH, buffer)));
+    return toUtf8(std::wstring_view(buffer, ::GetCurrentDirectoryW(4 * MAX_PATH, buffer)));
 }
 
 char driveOf(const std::string& path) {
@@ -74,13 +74,13 @@ protected:
 
         m_savedFolder = currentFolder();
         m_workFolder.emplace(Layout::ofRunningProgram()->AppPath());
-        ASSERT_TRUE(::SetCurrentDirectoryW(wide(m_workFolder->path()).c_str()));
+        ASSERT_TRUE(::SetCurrentDirectoryW(toUtf16(m_workFolder->path()).c_str()));
         m_onAnotherDrive = driveOf(m_workFolder->path()) != driveOf(programFolder);
     }
 
     void TearDown() override {
         if (!m_savedFolder.empty())
-            ::SetCurrentDirectoryW(wide(m_savedFolder).c_str());
+            ::SetCurrentDirectoryW(toUtf16(m_savedFolder).c_str());
     }
 
     // Checks the record of one start, waiting for it at most patience, and
@@ -129,7 +129,7 @@ TEST_P(LaunchChainTest, TheStartScriptWorksFromAnotherDrive) {
     ASSERT_FALSE(play.message);
     wchar_t interpreter[MAX_PATH];
     ASSERT_GT(::GetEnvironmentVariableW(L"ComSpec", interpreter, MAX_PATH), 0u);
-    std::wstring commandLine = L"cmd.exe /d /c \"\"" + wide(play.startScript) + L"\"\"";
+    std::wstring commandLine = L"cmd.exe /d /c \"\"" + toUtf16(play.startScript) + L"\"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -152,10 +152,10 @@ TEST(LaunchChain, TheInterpreterFindsDosboxInARelativePathFolderAsTheCheckDoes) 
     const std::string bin = layout.dosboxFolder() + "bin\\";
     fs::create_directories(u8path(bin));
     const std::string recorder = Layout::ofRunningProgram()->AppPath() + KX_LAUNCH_RECORDER;
-    ASSERT_TRUE(::CopyFileW(wide(recorder).c_str(), wide(bin + "dosbox.exe").c_str(), TRUE));
+    ASSERT_TRUE(::CopyFileW(toUtf16(recorder).c_str(), toUtf16(bin + "dosbox.exe").c_str(), TRUE));
     wchar_t path[32767];
     const DWORD length = ::GetEnvironmentVariableW(L"PATH", path, 32767);
-    const ScopedVariable relativeFirst(L"PATH", "bin;" + utf8(std::wstring_view(path, length)));
+    const ScopedVariable relativeFirst(L"PATH", "bin;" + toUtf8(std::wstring_view(path, length)));
 
     const PlayPreparation play = preparePlay(layout, 2);
     ASSERT_EQ(play.message, std::nullopt);

@@ -21,7 +21,7 @@
 
 namespace {
 
-using kx::test::utf8;
+using kx::test::toUtf8;
 
 std::wstring fromAnsi(std::string_view bytes) {
     if (bytes.empty())
@@ -61,7 +61,7 @@ std::string mountFolder(const std::string& config) {
         if (config[i] == '%' && i + 1 < end && config[i + 1] == '%')
             ++i;
     }
-    return utf8(fromAnsi(folder));
+    return toUtf8(fromAnsi(folder));
 }
 
 } // namespace
@@ -81,8 +81,8 @@ int main() {
     wchar_t folder[4 * MAX_PATH];
     const DWORD folderLength = ::GetCurrentDirectoryW(4 * MAX_PATH, folder);
 
-    const std::string record = utf8(arguments) + "\n" +
-                               utf8(std::wstring_view(folder, folderLength)) + "\n" +
+    const std::string record = toUtf8(arguments) + "\n" +
+                               toUtf8(std::wstring_view(folder, folderLength)) + "\n" +
                                mountFolder(readFile(configName)) + "\n";
 
     wchar_t self[4 * MAX_PATH];
@@ -91,7 +91,7 @@ int main() {
     path = folderOfSelf + L"launch-record.txt";
 
     // One write at the end of the log: starts at one moment each add a whole line.
-    const std::string line = utf8(arguments) + "\n";
+    const std::string line = toUtf8(arguments) + "\n";
     HANDLE log =
         ::CreateFileW((folderOfSelf + L"launch-log.txt").c_str(), FILE_APPEND_DATA,
                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);

@@ -76,7 +76,7 @@ int play(const std::string& programFolder, int game, int gap) {
 HANDLE startPlayer(const std::string& programFolder, int game, int gap) {
     wchar_t self[4 * MAX_PATH];
     const std::wstring program(self, ::GetModuleFileNameW(nullptr, self, 4 * MAX_PATH));
-    std::wstring commandLine = L"\"" + program + L"\" player \"" + wide(programFolder) + L"\" " +
+    std::wstring commandLine = L"\"" + program + L"\" player \"" + toUtf16(programFolder) + L"\" " +
                                std::to_wstring(game) + L" " + std::to_wstring(gap);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "player") {
         int count = 0;
         wchar_t** wideArgv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-        return play(utf8(wideArgv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+        return play(toUtf8(wideArgv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     }
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 50;
     const int largestGap = argc > 2 ? std::atoi(argv[2]) : 500;

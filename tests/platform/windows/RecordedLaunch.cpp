@@ -41,8 +41,8 @@ Layout programFolderWithRecorder(const std::string& programFolder,
         writeBytes(u8path(layout.dosboxConfig(n)), shippedConfig);
     }
     const std::string recorder = Layout::ofRunningProgram()->AppPath() + KX_LAUNCH_RECORDER;
-    EXPECT_TRUE(::CopyFileW(wide(recorder).c_str(),
-                            wide(layout.dosboxFolder() + "dosbox.exe").c_str(), TRUE))
+    EXPECT_TRUE(::CopyFileW(toUtf16(recorder).c_str(),
+                            toUtf16(layout.dosboxFolder() + "dosbox.exe").c_str(), TRUE))
         << recorder;
     return layout;
 }

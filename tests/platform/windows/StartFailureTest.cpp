@@ -34,7 +34,7 @@ Layout folderWithStandIn(const TempDir& dir, const std::string& mode) {
         programFolderWithRecorder(dir.withSeparator() + "Program Files & 50% Games");
     const std::string dosbox = layout.dosboxFolder() + "dosbox.exe";
     const std::string standIn = Layout::ofRunningProgram()->AppPath() + KX_START_STAND_IN;
-    EXPECT_TRUE(::CopyFileW(wide(standIn).c_str(), wide(dosbox).c_str(), FALSE)) << standIn;
+    EXPECT_TRUE(::CopyFileW(toUtf16(standIn).c_str(), toUtf16(dosbox).c_str(), FALSE)) << standIn;
     writeBytes(u8path(layout.dosboxFolder() + "stand-in.txt"), mode);
     platform::writeTextFile(layout.startScript(),
                             startScriptText(PathStyle::Windows, layout.dosboxFolder(), 2));

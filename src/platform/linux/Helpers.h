@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// What the POSIX files of the platform layer share: the descriptor holder, the
+// What the Linux files of the platform layer share: the descriptor holder, the
 // launcher's errors from errno, the pieces of a path, and whole reads and
 // writes.
 namespace kx::platform::posix {

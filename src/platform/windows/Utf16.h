@@ -4,7 +4,8 @@
 #include <string_view>
 
 // Windows only: the launcher's UTF-8 text and the UTF-16 text of the system's
-// wide calls, converted the one way the launcher does it.
+// wide calls, converted the one way the launcher does it (the platform layer
+// and the Windows tests alike).
 namespace kx::platform {
 
 std::wstring toUtf16(std::string_view utf8);

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-// Helpers for the texts the program builds.
+// Doubling a mark in a text, so that its reader takes the mark as it is: the
+// message box's "&", the command interpreter's and DOSBox's "%".
 namespace kx {
 
 // text with every `mark` written twice: how the message box ("&"), the command

@@ -1,9 +1,9 @@
-// Files and folders on POSIX: whether they are there, which are the same,
-// listing, creating and removing them.
+// Files and folders on Linux: whether they are there, which are the same,
+// listing and creating them.
 
 #include "platform/Platform.h"
-#include "platform/posix/FileAccess.h"
-#include "platform/posix/Helpers.h"
+#include "platform/linux/FileAccess.h"
+#include "platform/linux/Helpers.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
-// Reading a text file on POSIX, under its size limit.
+// Reading a text file on Linux, under its size limit.
 
 #include "platform/Platform.h"
-#include "platform/posix/Helpers.h"
+#include "platform/linux/Helpers.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-// What a file or folder the launcher makes is given on POSIX: the owner, the
+// What a file or folder the launcher makes is given on Linux: the owner, the
 // group and the access (mode or access control list) of the file it replaces,
 // or what its folder gives new ones.
 namespace kx::platform::posix {

@@ -1,7 +1,7 @@
-// Programs on POSIX: the launcher's own executable, where the start script's
+// Programs on Linux: the launcher's own executable, where the start script's
 // program is found, and whether it is a program this system runs.
 
-#include "platform/posix/Programs.h"
+#include "platform/linux/Programs.h"
 
 #include "platform/Platform.h"
 

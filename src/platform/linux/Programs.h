@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// Where the start script's program is looked up on POSIX: by the check before
+// Where the start script's program is looked up on Linux: by the check before
 // play (placesWithoutProgram) and by the runner (StartScript.cpp) alike.
 namespace kx::platform::posix {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/posix/Helpers.h"
+#include "platform/linux/Helpers.h"
 
 #include <string>
 
-// Replacing a file on POSIX: a temporary file of the writer's own next to the
+// Replacing a file on Linux: a temporary file of the writer's own next to the
 // target, moved over it when complete, unless the folder refuses. Copying
 // (CopyFolder.cpp) replaces its targets the same way.
 namespace kx::platform::posix {

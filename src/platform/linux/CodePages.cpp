@@ -1,5 +1,5 @@
 // The folders named in the texts for a program and the start script's runner
-// on POSIX: both read the launcher's own bytes, and file names are bytes.
+// on Linux: both read the launcher's own bytes, and file names are bytes.
 
 #include "platform/Platform.h"
 

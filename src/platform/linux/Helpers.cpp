@@ -1,4 +1,4 @@
-#include "platform/posix/Helpers.h"
+#include "platform/linux/Helpers.h"
 
 #include "platform/Platform.h"
 

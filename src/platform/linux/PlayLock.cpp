@@ -1,4 +1,4 @@
-// One play at a time per program folder, on POSIX: nothing to wait for. The
+// One play at a time per program folder, on Linux: nothing to wait for. The
 // runner runs the text its own play wrote (see openStartScript), so a start
 // script written over it by another play changes nothing of this start.
 

@@ -1,12 +1,12 @@
-// Replacing a file on POSIX (writeTextFile), and the cleanup of temporary
+// Replacing a file on Linux (writeTextFile), and the cleanup of temporary
 // files whose writer is gone. What the new file is given (owner, group,
 // access) is in FileAccess.cpp.
 
-#include "platform/posix/ReplaceFile.h"
+#include "platform/linux/ReplaceFile.h"
 
 #include "platform/Platform.h"
 #include "platform/PlatformNative.h"
-#include "platform/posix/FileAccess.h"
+#include "platform/linux/FileAccess.h"
 
 #include <cerrno>
 #include <cstdint>

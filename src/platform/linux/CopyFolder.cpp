@@ -1,10 +1,10 @@
-// Copying files on POSIX (copyFile, FolderCopy): each copy is written whole
+// Copying files on Linux (copyFile, FolderCopy): each copy is written whole
 // or not at all, as a file is replaced (ReplaceFile.cpp).
 
 #include "platform/Platform.h"
-#include "platform/posix/FileAccess.h"
-#include "platform/posix/Helpers.h"
-#include "platform/posix/ReplaceFile.h"
+#include "platform/linux/FileAccess.h"
+#include "platform/linux/Helpers.h"
+#include "platform/linux/ReplaceFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -45,16 +45,12 @@ private:
 // behind. -1 with errno EOPNOTSUPP where the system or the file system has
 // no such files.
 int openUnnamed(int folderFd) {
-#ifdef O_TMPFILE
     static const bool nameable = ::access("/proc/self/fd", X_OK) == 0;
     if (nameable) {
         const int fd = ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
             return fd;
     }
-#else
-    (void)folderFd;
-#endif
     errno = EOPNOTSUPP;
     return -1;
 }

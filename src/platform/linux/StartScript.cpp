@@ -1,11 +1,11 @@
-// The start script on POSIX: a small runner of ours does what the command
+// The start script on Linux: a small runner of ours does what the command
 // interpreter would do with its two lines, without any shell, and tells
 // whether the program started.
 
 #include "common/Errors.h"
 #include "platform/PlatformNative.h"
 #include "platform/StartScriptCommand.h"
-#include "platform/posix/Programs.h"
+#include "platform/linux/Programs.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -149,11 +149,7 @@ std::size_t readWhole(int fd, void* data, std::size_t size) {
 
 // A file, not on any disk, for the program's output; -1 when none can be made.
 int outputFile() {
-#ifdef __linux__
     return ::memfd_create("program-output", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-#else
-    return -1;
-#endif
 }
 
 } // namespace

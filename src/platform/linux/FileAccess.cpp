@@ -1,6 +1,6 @@
-#include "platform/posix/FileAccess.h"
+#include "platform/linux/FileAccess.h"
 
-#include "platform/posix/Helpers.h"
+#include "platform/linux/Helpers.h"
 
 #include <cerrno>
 #include <sys/xattr.h>
