@@ -24,20 +24,8 @@ namespace {
 
 const QString mainCaption = QStringLiteral("KX Launcher 0.1b");
 
-QWidget* control(const TForm1& form, const char* prefix, int n) {
-    return form.findChild<QWidget*>(QString::fromLatin1(prefix) + QString::number(n));
-}
-
-void click(QWidget* control) {
-    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
-}
-
 QString progress(int percent) {
     return QStringLiteral("-- Идёт копирование игры... -- (%1%)").arg(percent);
-}
-
-QString path(const fs::path& file) {
-    return QString::fromStdString(file.string());
 }
 
 // The double-click interval of the tests that click at given times.

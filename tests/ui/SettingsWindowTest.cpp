@@ -15,14 +15,6 @@ using namespace kx::test;
 using kx::ui::TForm1;
 using kx::ui::TForm2;
 
-namespace {
-
-void click(QWidget* control) {
-    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
-}
-
-} // namespace
-
 class SettingsWindowTest : public QObject {
     Q_OBJECT
 

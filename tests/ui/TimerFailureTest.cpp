@@ -22,18 +22,6 @@ namespace {
 const QString mainCaption = QStringLiteral("KX Launcher 0.1b");
 const QString noTimer = QStringLiteral("error: Not enough timers available.");
 
-QWidget* control(const TForm1& form, const char* prefix, int n) {
-    return form.findChild<QWidget*>(QString::fromLatin1(prefix) + QString::number(n));
-}
-
-void click(QWidget* control) {
-    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
-}
-
-QString path(const fs::path& file) {
-    return QString::fromStdString(file.string());
-}
-
 // The system's timers as a test gives them while it lives: supply answers
 // each start of a timer (TTimer::setSupply).
 class TimerSupply {

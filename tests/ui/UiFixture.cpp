@@ -162,6 +162,18 @@ bool whileOpen(const std::function<void()>& show, const std::function<void(QDial
     return opened && !closedByWatchdog;
 }
 
+QWidget* control(const QObject& window, const char* prefix, int n) {
+    return window.findChild<QWidget*>(QString::fromLatin1(prefix) + QString::number(n));
+}
+
+void click(QWidget* control) {
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+}
+
+QString path(const fs::path& file) {
+    return QString::fromStdString(file.string());
+}
+
 bool shownAndExposed(QWidget& window) {
     window.show();
     return QTest::qWaitForWindowExposed(&window);

@@ -109,6 +109,16 @@ public Q_SLOTS:
     void openUrl(const QUrl& url);
 };
 
+// The control of window named prefix followed by n (PlayBut3, InstallBut1), as
+// the windows name their rows' controls; null when there is none.
+QWidget* control(const QObject& window, const char* prefix, int n);
+
+// A click of the left button in the middle of control, as the user gives it.
+void click(QWidget* control);
+
+// A file's path as the windows show it.
+QString path(const fs::path& file);
+
 // Waits until the window is on the (offscreen) screen.
 bool shownAndExposed(QWidget& window);
 

@@ -23,25 +23,6 @@ using namespace kx;
 using namespace kx::test;
 using kx::ui::TForm1;
 
-namespace {
-
-QWidget* control(const TForm1& form, const char* prefix, int n) {
-    return form.findChild<QWidget*>(QString::fromLatin1(prefix) + QString::number(n));
-}
-
-void click(QWidget* control) {
-    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
-}
-
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
-
 class WindowsTest : public QObject {
     Q_OBJECT
 
@@ -67,8 +48,8 @@ private Q_SLOTS:
         click(control(form, "FindPC", 5));
 
         QVERIFY(recorder.events.isEmpty());
-        QCOMPARE(readText(folder.gameFolder(5) / "SIERRA.EXE"), std::string("game"));
-        QCOMPARE(readText(folder.gameFolder(5) / "RESOURCE.001"), std::string("data"));
+        QCOMPARE(readBytes(folder.gameFolder(5) / "SIERRA.EXE"), std::string("game"));
+        QCOMPARE(readBytes(folder.gameFolder(5) / "RESOURCE.001"), std::string("data"));
         QTRY_VERIFY_WITH_TIMEOUT(control(form, "PlayBut", 5)->isEnabled(), 2500);
     }
 
@@ -116,7 +97,7 @@ private Q_SLOTS:
 
         const fs::path record = dosboxFolder / "launch-record.txt";
         QTRY_VERIFY_WITH_TIMEOUT(fs::exists(record), 30000);
-        std::istringstream lines(readText(record));
+        std::istringstream lines(readBytes(record));
         std::string arguments, current, mounted;
         std::getline(lines, arguments);
         std::getline(lines, current);
@@ -175,7 +156,7 @@ private Q_SLOTS:
 
         QVERIFY(windowUp);
         QVERIFY(!windowUpAtSecondClick);
-        QCOMPARE(readText(dosboxFolder / "starts.txt"), std::string("start\n"));
+        QCOMPARE(readBytes(dosboxFolder / "starts.txt"), std::string("start\n"));
         QVERIFY(recorder.events.isEmpty());
     }
 };
