@@ -3,6 +3,7 @@
 // folder, and DOSBox mounts the game folder as C: and runs the game's program,
 // here a tiny DOS program that leaves a file behind as its proof.
 
+#include "ChildProcess.h"
 #include "StartCom.h"
 #include "TempDir.h"
 #include "catalogue/Paths.h"
@@ -251,9 +252,7 @@ TEST_F(PlayInDosbox, AGameFolderOneByteLongerShowsTheMessageInstead) {
         ::execl(installedDosbox.c_str(), "dosbox", "-conf", config.c_str(), "-exit", nullptr);
         ::_exit(127);
     }
-    int status = 0;
-    while (::waitpid(probe, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = kx::test::reap(probe);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT)
         << "DOSBox mounts a longer folder than kx::longestMountFolder: status " << status;
 

@@ -5,6 +5,7 @@
 // start-up leaves the temporary files of running writers alone, and a long
 // file name copies again and again.
 
+#include "ChildProcess.h"
 #include "ProgramFolder.h"
 #include "Restrictions.h"
 #include "TempDir.h"
@@ -109,13 +110,6 @@ void playRounds(Shared& shared, const Layout& layout, int game, int rounds,
     ++shared.playersDone;
 }
 
-int reap(pid_t child) {
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-}
-
 template <class Body> pid_t startProcess(Body body) {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -172,7 +166,7 @@ TEST(TwoLaunchersOnOneFolder, OverlappingPlaysNeverMixTheStartScript) {
         }
     }));
     for (pid_t process : processes) {
-        const int status = reap(process);
+        const int status = test::reap(process);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 
@@ -220,7 +214,7 @@ TEST(TwoLaunchersOnOneFolder, EachPlayStartsItsOwnGame) {
             });
         }));
     for (pid_t player : players) {
-        const int status = reap(player);
+        const int status = test::reap(player);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(shared->failedPlays.load(), 0) << shared->firstFault;

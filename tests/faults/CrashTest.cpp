@@ -7,7 +7,6 @@
 // The moments are random parts of the time the command takes here; the seed
 // is printed, and KX_CRASH_SEED=<seed> draws the same parts again.
 
-#include "ChildChecks.h"
 #include "ChildProcess.h"
 #include "Scenario.h"
 #include "TempDir.h"
@@ -69,13 +68,6 @@ pid_t startInChild(const Scenario& s, Files files, int done = -1) {
     return child;
 }
 
-int reap(pid_t child) {
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-}
-
 // How long the command takes in a child, from the fork's return to the end of
 // the command (not of the process): the median of a few runs.
 Clock::duration spanOf(const Scenario& s, Files files) {
@@ -94,7 +86,7 @@ Clock::duration spanOf(const Scenario& s, Files files) {
         const bool told = ::read(done[0], &byte, 1) == 1;
         spans.push_back(Clock::now() - start);
         ::close(done[0]);
-        const int status = reap(child);
+        const int status = test::reap(child);
         EXPECT_TRUE(told && WIFEXITED(status) && WEXITSTATUS(status) == 0) << s.name();
     }
     std::sort(spans.begin(), spans.end());
@@ -140,7 +132,7 @@ void killRepeatedly(const std::vector<const Scenario*>& scenarios, int kills,
         const pid_t child = startInChild(s, files);
         std::this_thread::sleep_for(delay);
         ::kill(child, SIGKILL);
-        reap(child);
+        test::reap(child);
 
         const std::string where = s.name() + ", kill " + std::to_string(kill) + " after " +
                                   std::to_string(micros(delay)) +

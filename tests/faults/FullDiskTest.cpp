@@ -8,7 +8,7 @@
 // size limit (RLIMIT_FSIZE) stands in for it, under which a write past the
 // limit fails with EFBIG, for root too.
 
-#include "ChildChecks.h"
+#include "ChildProcess.h"
 #include "Restrictions.h"
 #include "Scenario.h"
 #include "TempDir.h"

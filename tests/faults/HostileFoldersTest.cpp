@@ -7,7 +7,7 @@
 // folder with the configuration's name, and no part of a name ever runs as a
 // command. Copying from and into such folders works too.
 
-#include "ChildChecks.h"
+#include "ChildProcess.h"
 #include "ProgramFolder.h"
 #include "TempDir.h"
 

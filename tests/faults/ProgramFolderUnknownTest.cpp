@@ -3,7 +3,7 @@
 // launcher has no program folder at all, rather than one guessed from the
 // current folder, and the program shows its message instead (src/app/main.cpp).
 
-#include "ChildChecks.h"
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 #include "catalogue/Paths.h"

@@ -1,8 +1,11 @@
 #include "ChildProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -20,6 +23,17 @@
 #include <vector>
 
 namespace kx::test {
+
+namespace {
+constexpr int skippedCode = 77;
+}
+
+int reap(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
 
 std::string inChild(const std::function<std::string()>& body) {
     int pipeEnds[2];
@@ -59,12 +73,49 @@ std::string inChild(const std::function<std::string()>& body) {
         text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(pipeEnds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = reap(child);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "(child ended abnormally, status " + std::to_string(status) + ") " + text;
     return text;
+}
+
+void PrintTo(ChildEnd end, std::ostream* os) {
+    *os << (end == ChildEnd::Passed ? "passed" : end == ChildEnd::Failed ? "failed" : "skipped");
+}
+
+ChildEnd runInChild(const std::function<void()>& body) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "fork failed";
+        return ChildEnd::Failed;
+    }
+    if (child == 0) {
+        try {
+            body();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "unexpected exception: " << e.what();
+        } catch (...) {
+            ADD_FAILURE() << "unexpected exception";
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    const int status = reap(child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return ChildEnd::Passed;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == skippedCode)
+        return ChildEnd::Skipped;
+    return ChildEnd::Failed;
+}
+
+void skipChild(const std::string& why) {
+    std::printf("[  SKIPPED ] %s\n", why.c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(::testing::Test::HasFailure() ? 1 : skippedCode);
 }
 
 bool becomeUnprivileged() {

@@ -2,15 +2,34 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <sys/types.h>
 
 // Cases that need the process itself changed (its user, its limits, its
-// signals) run in a forked child, so the test program stays as it was.
+// signals, its mount namespace, its root folder, its system-call filter) run
+// in a forked child, so the test program stays as it was.
 namespace kx::test {
+
+// Waits until child has ended, through interruptions, and returns its wait
+// status.
+int reap(pid_t child);
 
 // Runs body in a forked child and returns the text it returned, or a note of
 // how the child ended abnormally.
 std::string inChild(const std::function<std::string()>& body);
+
+enum class ChildEnd { Passed, Failed, Skipped };
+void PrintTo(ChildEnd end, std::ostream* os);
+
+// Runs body, which checks with GoogleTest's assertions, in a forked child.
+// The child's failures are printed as they happen; the result says whether
+// the child passed, failed (a failure, an exception, an abnormal end) or
+// skipped (skipChild).
+ChildEnd runInChild(const std::function<void()>& body);
+
+// In a child of runInChild: ends it as skipped, printing why.
+[[noreturn]] void skipChild(const std::string& why);
 
 // In a child: when running as root, become the user "nobody", to whom
 // permission bits apply. False when that failed.

@@ -1,5 +1,7 @@
 #include "Restrictions.h"
 
+#include "ChildProcess.h"
+
 #include <cerrno>
 #include <csignal>
 #include <grp.h>
@@ -98,9 +100,7 @@ std::optional<std::string> errorTextAsOrdinaryUser(const fs::path& folder,
     ::close(pipe[1]);
     const std::string report = readAll(pipe[0]);
     ::close(pipe[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = reap(child);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.empty())
         return "the child process running the step ended abnormally";
     if (report.front() == cannotDropMark)

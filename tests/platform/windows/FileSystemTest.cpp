@@ -14,8 +14,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,101 +131,112 @@ bool readsLockedBytes(const std::string& path) {
     return readable;
 }
 
-// The four ways a player's copy of a game fails, each in the find command's
-// copy of a folder (FolderCopy), on the third of five files: the error has
-// the system's text and names the file; the files before it are copied, the
-// failed target is as it was, and no temporary file is left.
-TEST_F(WindowsFilesTest, EachWayACopyFailsNamesItsFile) {
+// Opens path as another program holds it while a copy runs.
+HANDLE openHeld(const std::string& path, DWORD access, DWORD sharing) {
+    HANDLE file =
+        ::CreateFileW(toUtf16(path).c_str(), access, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
+    return file;
+}
+
+// A way a player's copy of a game fails.
+struct CopyFailureCase {
+    const char* name;
     // What brings the failure about; the handle it returns (if any) is held
     // until the copy has ended, as another program would hold it.
-    using Cause = std::function<HANDLE(const std::string& source, const std::string& target)>;
-    const auto open = [](const std::string& path, DWORD access, DWORD sharing) {
-        HANDLE file = ::CreateFileW(toUtf16(path).c_str(), access, sharing, nullptr, OPEN_EXISTING,
-                                    0, nullptr);
-        EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
-        return file;
-    };
-    struct Case {
-        const char* what;
-        Cause cause;
-        int code;
-        const char* text;
-        bool namesSource;        // otherwise the target
-        bool lockedRead = false; // a read of locked bytes, which Wine lets through
-    };
-    const Case cases[] = {
-        {"target read-only",
-         [](const std::string&, const std::string& target) {
-             setAttributes(target, FILE_ATTRIBUTE_READONLY);
-             return INVALID_HANDLE_VALUE;
-         },
-         5, "File access denied", false},
-        // As a running game holds its RESOURCE.CFG (the C library's fopen
-        // shares reading and writing, not removal).
-        {"target held open",
-         [&](const std::string&, const std::string& target) {
-             return open(target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
-         },
-         5, "File access denied", false},
-        {"source held open",
-         [&](const std::string& source, const std::string&) {
-             return open(source, GENERIC_READ | GENERIC_WRITE, 0);
-         },
-         32, "I/O error 32", true},
-        // Opens, but its bytes cannot be read, as on a damaged CD: another
-        // program has locked them all.
-        {"source unreadable",
-         [&](const std::string& source, const std::string&) {
-             HANDLE file = open(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
-             OVERLAPPED whole{};
-             EXPECT_TRUE(::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
-                                      MAXDWORD, MAXDWORD, &whole));
-             return file;
-         },
-         33, "I/O error 33", true, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir{"kx-copy-fails"};
-        const std::string source = dir.withSeparator() + "KX3 on CD\\";
-        const std::string game = dir.withSeparator() + "KX3\\";
-        for (const char* name : {"1", "2", "RESOURCE.CFG", "SCIV.EXE", "Z"})
-            writeBytes(u8path(source + name), std::string(100'000, 'n'));
-        writeBytes(u8path(game + "RESOURCE.CFG"), "old");
-        HANDLE held = c.cause(source + "RESOURCE.CFG", game + "RESOURCE.CFG");
-        if (c.lockedRead && readsLockedBytes(source + "RESOURCE.CFG")) {
-            ::CloseHandle(held);
-            std::cout << "[ SKIPPED  ] " << c.what
-                      << ": this system reads bytes another program has locked\n";
-            continue;
-        }
-
-        platform::FolderCopy copy(source, game);
-        std::string failed;
-        for (const std::string& name : platform::listFiles(source)) {
-            try {
-                copy.copy(name);
-            } catch (const InOutError& error) {
-                EXPECT_EQ(error.code(), c.code);
-                EXPECT_STREQ(error.what(), c.text);
-                EXPECT_EQ(error.file(), (c.namesSource ? source : game) + "RESOURCE.CFG");
-                failed = name;
-                break;
-            }
-        }
-        if (held != INVALID_HANDLE_VALUE)
-            ::CloseHandle(held);
-        setAttributes(game + "RESOURCE.CFG", FILE_ATTRIBUTE_NORMAL);
-
-        EXPECT_EQ(failed, "RESOURCE.CFG");
-        EXPECT_EQ(readBytes(u8path(game + "RESOURCE.CFG")), "old");
-        EXPECT_EQ(platform::listFiles(game), (std::vector<std::string>{"1", "2", "RESOURCE.CFG"}));
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(u8path(game)))
-            names.insert(toUtf8(entry.path().filename().wstring()));
-        EXPECT_EQ(names, (std::set<std::string>{"1", "2", "RESOURCE.CFG"}));
-    }
+    std::function<HANDLE(const std::string& source, const std::string& target)> cause;
+    int code;
+    const char* text;
+    bool namesSource;        // otherwise the target
+    bool lockedRead = false; // a read of locked bytes, which Wine lets through
+};
+void PrintTo(const CopyFailureCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class CopyFailure : public ::testing::TestWithParam<CopyFailureCase> {};
+
+// Each way a copy fails, in the find command's copy of a folder (FolderCopy),
+// on the third of five files: the error has the system's text and names the
+// file; the files before it are copied, the failed target is as it was, and
+// no temporary file is left.
+TEST_P(CopyFailure, NamesItsFileAndKeepsTheTarget) {
+    const CopyFailureCase& c = GetParam();
+    TempDir dir{"kx-copy-fails"};
+    const std::string source = dir.withSeparator() + "KX3 on CD\\";
+    const std::string game = dir.withSeparator() + "KX3\\";
+    for (const char* name : {"1", "2", "RESOURCE.CFG", "SCIV.EXE", "Z"})
+        writeBytes(u8path(source + name), std::string(100'000, 'n'));
+    writeBytes(u8path(game + "RESOURCE.CFG"), "old");
+    HANDLE held = c.cause(source + "RESOURCE.CFG", game + "RESOURCE.CFG");
+    if (c.lockedRead && readsLockedBytes(source + "RESOURCE.CFG")) {
+        ::CloseHandle(held);
+        GTEST_SKIP() << "this system reads bytes another program has locked";
+    }
+
+    platform::FolderCopy copy(source, game);
+    std::string failed;
+    for (const std::string& name : platform::listFiles(source)) {
+        try {
+            copy.copy(name);
+        } catch (const InOutError& error) {
+            EXPECT_EQ(error.code(), c.code);
+            EXPECT_STREQ(error.what(), c.text);
+            EXPECT_EQ(error.file(), (c.namesSource ? source : game) + "RESOURCE.CFG");
+            failed = name;
+            break;
+        }
+    }
+    if (held != INVALID_HANDLE_VALUE)
+        ::CloseHandle(held);
+    setAttributes(game + "RESOURCE.CFG", FILE_ATTRIBUTE_NORMAL);
+
+    EXPECT_EQ(failed, "RESOURCE.CFG");
+    EXPECT_EQ(readBytes(u8path(game + "RESOURCE.CFG")), "old");
+    EXPECT_EQ(platform::listFiles(game), (std::vector<std::string>{"1", "2", "RESOURCE.CFG"}));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(u8path(game)))
+        names.insert(toUtf8(entry.path().filename().wstring()));
+    EXPECT_EQ(names, (std::set<std::string>{"1", "2", "RESOURCE.CFG"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWay, CopyFailure,
+    ::testing::Values(CopyFailureCase{"TargetReadOnly",
+                                      [](const std::string&, const std::string& target) {
+                                          setAttributes(target, FILE_ATTRIBUTE_READONLY);
+                                          return INVALID_HANDLE_VALUE;
+                                      },
+                                      5, "File access denied", false},
+                      // As a running game holds its RESOURCE.CFG (the C library's fopen
+                      // shares reading and writing, not removal).
+                      CopyFailureCase{"TargetHeldOpen",
+                                      [](const std::string&, const std::string& target) {
+                                          return openHeld(target, GENERIC_READ | GENERIC_WRITE,
+                                                          FILE_SHARE_READ | FILE_SHARE_WRITE);
+                                      },
+                                      5, "File access denied", false},
+                      CopyFailureCase{"SourceHeldOpen",
+                                      [](const std::string& source, const std::string&) {
+                                          return openHeld(source, GENERIC_READ | GENERIC_WRITE, 0);
+                                      },
+                                      32, "I/O error 32", true},
+                      // Opens, but its bytes cannot be read, as on a damaged CD: another
+                      // program has locked them all.
+                      CopyFailureCase{"SourceUnreadable",
+                                      [](const std::string& source, const std::string&) {
+                                          HANDLE file =
+                                              openHeld(source, GENERIC_READ,
+                                                       FILE_SHARE_READ | FILE_SHARE_WRITE);
+                                          OVERLAPPED whole{};
+                                          EXPECT_TRUE(::LockFileEx(file,
+                                                                   LOCKFILE_EXCLUSIVE_LOCK |
+                                                                       LOCKFILE_FAIL_IMMEDIATELY,
+                                                                   0, MAXDWORD, MAXDWORD, &whole));
+                                          return file;
+                                      },
+                                      33, "I/O error 33", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowsFilesTest, ListingKeepsReadOnlyFilesAndLeavesOutHiddenSystemFilesAndFolders) {
     for (const char* name :
