@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 
 #include "AcquireChecks.h"
+#include "Restrictions.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::entriesOf;
-using test::ioErrorOf;
+using test::errorTextOf;
 using test::readBytes;
 using test::writeBytes;
 
@@ -171,7 +172,7 @@ TEST_P(CopyGameMiddleFailure, StopsThereAndKeepsWhatWasCopied) {
     GetParam().cause(source, game);
 
     const fs::path third = (GetParam().concerns == Concerns::Source ? source : game) / "3";
-    EXPECT_EQ(ioErrorOf([&] {
+    EXPECT_EQ(errorTextOf([&] {
                   copyGame(sourceFolder(), listed, layout, n,
                            [&](int p) { percents.push_back(p); });
               }),
@@ -234,7 +235,7 @@ TEST_F(CopyGameTest, FilesHeldOpenAreCopiedAsUsual) {
     std::ifstream heldTarget(game / "RESOURCE.CFG", std::ios::binary);
     std::ifstream heldSource(source / "SCIDHUV.EXE", std::ios::binary);
 
-    EXPECT_EQ(ioErrorOf([&] { copyFrom(sourceFolder()); }), "(no error)");
+    EXPECT_EQ(errorTextOf([&] { copyFrom(sourceFolder()); }), "");
 
     EXPECT_EQ(readBytes(game / "RESOURCE.CFG"), "new");
     EXPECT_EQ(readBytes(game / "SCIDHUV.EXE"), "program");
@@ -246,11 +247,11 @@ TEST_F(CopyGameTest, AMissingSourceFolderIsAnInvalidFilename) {
     const auto listed = listSourceFiles(sourceFolder());
     fs::remove_all(source);
 
-    EXPECT_EQ(ioErrorOf([&] { copyGame(sourceFolder(), listed, layout, n, nullptr); }),
+    EXPECT_EQ(errorTextOf([&] { copyGame(sourceFolder(), listed, layout, n, nullptr); }),
               "Invalid filename\n" + sourceFolder() + "SCIDHUV.EXE");
-    EXPECT_EQ(ioErrorOf([&] { listSourceFiles(sourceFolder()); }),
+    EXPECT_EQ(errorTextOf([&] { listSourceFiles(sourceFolder()); }),
               "Invalid filename\n" + sourceFolder());
-    EXPECT_EQ(ioErrorOf([&] { listSourceFiles(source.string()); }),
+    EXPECT_EQ(errorTextOf([&] { listSourceFiles(source.string()); }),
               "Invalid filename\n" + sourceFolder());
     EXPECT_TRUE(fs::is_empty(game));
 }
@@ -278,7 +279,7 @@ TEST_P(CopyGameFromItsOwnFolder, LeavesEveryFileAsItWas) {
     const ino_t config = inodeOf(game / "RESOURCE.CFG");
 
     const std::string from = GetParam().folder(tmp.path(), game);
-    EXPECT_EQ(ioErrorOf([&] { copyFrom(from); }), "(no error)");
+    EXPECT_EQ(errorTextOf([&] { copyFrom(from); }), "");
 
     EXPECT_EQ(percents, (std::vector<int>{0, 100}));
     EXPECT_EQ(readBytes(game / "SCIDHUV.EXE"), allByteValues());

@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 
 #include "AcquireChecks.h"
+#include "Restrictions.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::entriesOf;
-using test::ioErrorOf;
+using test::errorTextOf;
 using test::readBytes;
 using test::writeBytes;
 
@@ -112,7 +113,7 @@ TEST_F(EnsureGameFolder, CreatesOnlyTheGameFolderAndKeepsAnExistingOne) {
 }
 
 TEST_F(EnsureGameFolder, WithoutTheDataFolderIsAnInvalidFilename) {
-    EXPECT_EQ(ioErrorOf([&] { ensureGameFolder(layout, 4); }),
+    EXPECT_EQ(errorTextOf([&] { ensureGameFolder(layout, 4); }),
               "Invalid filename\n" + layout.gameFolder(4));
     EXPECT_FALSE(fs::exists(tmp.path() / "data"));
 }

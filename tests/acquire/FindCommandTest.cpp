@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::entriesOf;
-using test::ioErrorOf;
+using test::errorTextOf;
 using test::readBytes;
 using test::writeBytes;
 
@@ -227,7 +227,7 @@ TEST_F(FindCommand, WithoutTheDataFolderFailsBeforeTheDialog) {
     fs::remove_all(folder.root() / "data");
     window.answers = {dialogPath(put("SCIV.EXE"))};
 
-    EXPECT_EQ(ioErrorOf([&] { findOnPc(folder.layout(), 3, window); }),
+    EXPECT_EQ(errorTextOf([&] { findOnPc(folder.layout(), 3, window); }),
               "Invalid filename\n" + folder.layout().gameFolder(3));
     EXPECT_TRUE(window.filters.empty());
     EXPECT_TRUE(window.messages.empty());

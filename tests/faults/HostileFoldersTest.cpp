@@ -91,19 +91,6 @@ TEST(HostileNames, TheInstallPathCheckRefusesExactlyThoseTheMountLineCannotHold)
         EXPECT_NE(installPathMessage("/home/kx/" + row.name + "/"), std::nullopt) << row.label;
 }
 
-// Every file and folder below folder, with the bytes of the files.
-Snapshot snapshotOf(const fs::path& folder) {
-    Snapshot files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string key = fs::relative(entry.path(), folder).string();
-        if (entry.is_directory())
-            files[key + "/"] = "";
-        else
-            files[key] = readBytes(entry.path());
-    }
-    return files;
-}
-
 std::vector<std::string> linesOf(const std::string& text) {
     LineList lines;
     lines.setText(text);
@@ -228,7 +215,7 @@ TEST_P(HostileProgramFolder, PlayWritesOnlyItsFilesAndLaunchesFromTheDosboxFolde
     for (int n : {1, 4, 6}) {
         SCOPED_TRACE("game " + std::to_string(n));
         const std::string dir = test::gameFacts[n].dir;
-        Snapshot expected = snapshotOf(parent.path());
+        Snapshot expected = test::snapshotOf(parent.path());
 
         const PlayPreparation prepared = preparePlay(*layout, n);
         ASSERT_EQ(prepared.message, std::nullopt);
@@ -254,7 +241,7 @@ TEST_P(HostileProgramFolder, PlayWritesOnlyItsFilesAndLaunchesFromTheDosboxFolde
             n == 6 ? std::string(test::game6InterpreterConfig)
                    : "videoDrv=VGA320.DRV\r\nsoundDrv=SNDBLAST.DRV\r\naudioDrv=DACBLAST.DRV\r\n"
                      "resMap=.\r\n";
-        EXPECT_EQ(snapshotOf(parent.path()), expected);
+        EXPECT_EQ(test::snapshotOf(parent.path()), expected);
 
         // Read as the runner reads it, the start script changes into the
         // DOSBox folder exactly and starts DOSBox with the configuration's name.
@@ -280,7 +267,7 @@ TEST_P(HostileProgramFolder, CopiesFromAndIntoFoldersOfTheName) {
                                                       {"$(touch pwned)", "named like a command"}};
     for (const auto& [name, bytes] : files)
         writeBytes(source / name, bytes);
-    const Snapshot before = snapshotOf(parent.path());
+    const Snapshot before = test::snapshotOf(parent.path());
 
     ensureGameFolder(*layout, 1);
     const std::string sourceFolder = (source / "").string();
@@ -294,7 +281,7 @@ TEST_P(HostileProgramFolder, CopiesFromAndIntoFoldersOfTheName) {
     expected[game.string() + "/"] = "";
     for (const auto& [name, bytes] : files)
         expected[(game / name).string()] = bytes;
-    EXPECT_EQ(snapshotOf(parent.path()), expected);
+    EXPECT_EQ(test::snapshotOf(parent.path()), expected);
     EXPECT_EQ(proofs(), std::vector<std::string>{});
 }
 
@@ -319,7 +306,7 @@ TEST(DriveRootProgramFolder, PlaysAndCopiesLikeAnyOtherFolder) {
     writeBytes(top.path() / "data" / "_dosbox" / "dosbox", "#!/bin/sh\n");
     fs::permissions(top.path() / "data" / "_dosbox" / "dosbox", fs::perms::owner_all);
     fs::create_directory(top.path() / "proc");
-    Snapshot expected = snapshotOf(top.path());
+    Snapshot expected = test::snapshotOf(top.path());
 
     const auto end = test::runInChild([&] {
         if (!changeRootTo(top.path()))
@@ -340,7 +327,7 @@ TEST(DriveRootProgramFolder, PlaysAndCopiesLikeAnyOtherFolder) {
     expected["data/KX1v/RESOURCE.CFG"] = "soundDrv=SNDBLAST.DRV\r\n";
     expected["data/KX3/"] = "";
     expected["data/KX3/SCIV.EXE"] = "MZ game 3";
-    EXPECT_EQ(snapshotOf(top.path()), expected);
+    EXPECT_EQ(test::snapshotOf(top.path()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, HostileProgramFolder, ::testing::ValuesIn(acceptedNames),

@@ -33,27 +33,6 @@ namespace fs = std::filesystem;
 using test::readBytes;
 using test::writeBytes;
 
-// Every file and folder below root: the relative path ("/" after a folder)
-// and the bytes of a regular file (of one above a MiB only its size); of a
-// link where it points, of a FIFO only that it is one (reading it would wait).
-std::map<std::string, std::string> snapshotOf(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string key = fs::relative(entry.path(), root).generic_string();
-        if (entry.is_symlink())
-            files[key] = "(link to " + fs::read_symlink(entry.path()).string() + ")";
-        else if (entry.is_directory())
-            files[key + "/"] = "";
-        else if (entry.is_fifo())
-            files[key] = "(FIFO)";
-        else if (entry.file_size() > (1u << 20))
-            files[key] = "(" + std::to_string(entry.file_size()) + " bytes)";
-        else
-            files[key] = readBytes(entry.path());
-    }
-    return files;
-}
-
 // errorTextOf(action) in a child process that a hang does not outlive.
 std::string errorTextWithinLimit(const std::function<void()>& action) {
     return test::inChild([&] {
@@ -82,33 +61,49 @@ afterStopAtInterpreterConfig(const test::ProgramFolder& program,
     return before;
 }
 
-TEST(SpecialFiles, AFifoAsTheInterpreterConfigurationStopsPlayAtOnce) {
-    for (int n : {1, 4}) {
-        SCOPED_TRACE("game " + std::to_string(n));
+// A FIFO, or a link to /dev/zero, where play reads a configuration: the
+// interpreter configuration stops play at once with "Cannot open file",
+// after what play writes before it; a DOSBox configuration that is no
+// regular file is not found, and nothing is written. The file stays as it is.
+TEST(SpecialFiles, AFifoOrADeviceAsAConfigurationStopsPlayAtOnce) {
+    enum class Kind { Fifo, LinkToDevZero };
+    struct Case {
+        const char* name;
+        int n;
+        bool interpreterConfig; // otherwise the DOSBox configuration
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"a FIFO as game 1's interpreter configuration", 1, true, Kind::Fifo},
+        {"a FIFO as game 4's interpreter configuration", 4, true, Kind::Fifo},
+        {"game 4's interpreter configuration a link to /dev/zero", 4, true, Kind::LinkToDevZero},
+        {"a FIFO as game 2's DOSBox configuration", 2, false, Kind::Fifo},
+        {"game 2's DOSBox configuration a link to /dev/zero", 2, false, Kind::LinkToDevZero},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         test::ProgramFolder program;
-        program.install(n);
-        fs::remove(program.interpreterConfig(n));
-        ASSERT_EQ(::mkfifo(program.interpreterConfig(n).c_str(), 0644), 0);
-        const auto expected = afterStopAtInterpreterConfig(program, snapshotOf(program.root()), n);
+        program.install(c.n);
+        const fs::path file =
+            c.interpreterConfig ? program.interpreterConfig(c.n) : program.config(c.n);
+        fs::remove(file);
+        if (c.kind == Kind::Fifo)
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        else
+            fs::create_symlink("/dev/zero", file);
+        const auto before = test::snapshotOf(program.root());
+        const auto expected =
+            c.interpreterConfig ? afterStopAtInterpreterConfig(program, before, c.n) : before;
 
-        EXPECT_EQ(playError(program.layout(), n),
-                  "Cannot open file " + program.interpreterConfig(n).string());
-        EXPECT_TRUE(fs::is_fifo(program.interpreterConfig(n)));
-        EXPECT_EQ(snapshotOf(program.root()), expected);
+        EXPECT_EQ(playError(program.layout(), c.n),
+                  c.interpreterConfig ? "Cannot open file " + file.string()
+                                      : configNotFoundMessage(program.layout(), c.n));
+        if (c.kind == Kind::Fifo)
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file)));
+        else
+            EXPECT_EQ(fs::read_symlink(file), "/dev/zero");
+        EXPECT_EQ(test::snapshotOf(program.root()), expected);
     }
-}
-
-TEST(SpecialFiles, TheInterpreterConfigurationAsALinkToDevZeroStopsPlayAtOnce) {
-    test::ProgramFolder program;
-    program.install(4);
-    fs::remove(program.interpreterConfig(4));
-    fs::create_symlink("/dev/zero", program.interpreterConfig(4));
-    const auto expected = afterStopAtInterpreterConfig(program, snapshotOf(program.root()), 4);
-
-    EXPECT_EQ(playError(program.layout(), 4),
-              "Cannot open file " + program.interpreterConfig(4).string());
-    EXPECT_EQ(fs::read_symlink(program.interpreterConfig(4)), "/dev/zero");
-    EXPECT_EQ(snapshotOf(program.root()), expected);
 }
 
 // A configuration of a gigabyte (sparse: it takes no room on the disk), the
@@ -122,29 +117,13 @@ TEST(SpecialFiles, AConfigurationOfAGigabyteStopsPlayAtOnce) {
         program.install(n);
         const fs::path file = n == 1 ? program.interpreterConfig(n) : program.config(n);
         fs::resize_file(file, std::uintmax_t(1) << 30);
-        const auto before = snapshotOf(program.root());
+        const auto before = test::snapshotOf(program.root());
         const auto expected = n == 1 ? afterStopAtInterpreterConfig(program, before, n) : before;
 
         EXPECT_EQ(playError(program.layout(), n),
                   "Cannot open file " + file.string() + ": it is larger than 4 MiB");
-        EXPECT_EQ(snapshotOf(program.root()), expected);
+        EXPECT_EQ(test::snapshotOf(program.root()), expected);
     }
-}
-
-TEST(SpecialFiles, ADosboxConfigurationThatIsNoRegularFileIsNotFound) {
-    test::ProgramFolder program;
-    program.install(2);
-    fs::remove(program.config(2));
-    ASSERT_EQ(::mkfifo(program.config(2).c_str(), 0644), 0);
-    auto before = snapshotOf(program.root());
-    EXPECT_EQ(playError(program.layout(), 2), configNotFoundMessage(program.layout(), 2));
-    EXPECT_EQ(snapshotOf(program.root()), before);
-
-    fs::remove(program.config(2));
-    fs::create_symlink("/dev/zero", program.config(2));
-    before = snapshotOf(program.root());
-    EXPECT_EQ(playError(program.layout(), 2), configNotFoundMessage(program.layout(), 2));
-    EXPECT_EQ(snapshotOf(program.root()), before);
 }
 
 TEST(SpecialFiles, ACopySourceThatBecameAFifoAfterTheListingStopsTheCopyAtOnce) {
@@ -160,7 +139,7 @@ TEST(SpecialFiles, ACopySourceThatBecameAFifoAfterTheListingStopsTheCopyAtOnce) 
 
     fs::remove(source / "SCIDHUV.EXE");
     ASSERT_EQ(::mkfifo((source / "SCIDHUV.EXE").c_str(), 0644), 0);
-    auto expected = snapshotOf(program.root());
+    auto expected = test::snapshotOf(program.root());
     expected["data/KX1v/A.DAT"] = "new A.DAT"; // the file before it
 
     // EINVAL: what Linux's own file copy (copy_file_range, sendfile) reports
@@ -168,7 +147,7 @@ TEST(SpecialFiles, ACopySourceThatBecameAFifoAfterTheListingStopsTheCopyAtOnce) 
     EXPECT_EQ(
         errorTextWithinLimit([&] { copyGame(sourceFolder, listed, program.layout(), 1, nullptr); }),
         "I/O error 22\n" + (source / "SCIDHUV.EXE").string());
-    EXPECT_EQ(snapshotOf(program.root()), expected);
+    EXPECT_EQ(test::snapshotOf(program.root()), expected);
     EXPECT_TRUE(fs::is_fifo(source / "SCIDHUV.EXE"));
 }
 

@@ -131,18 +131,6 @@ std::string ProgramFolder::interpreterConfigAfterStart(int n) const {
     }
 }
 
-std::map<std::string, std::string> ProgramFolder::snapshot() const {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root())) {
-        const std::string name = fs::relative(entry.path(), root()).generic_string();
-        if (entry.is_directory())
-            files[name + "/"] = "";
-        else
-            files[name] = readBytes(entry.path());
-    }
-    return files;
-}
-
 std::string programImageHeader(unsigned machine) {
     // The DOS header, whose last field (at 0x3C) is where the PE header
     // starts, then the PE signature and the file header's machine.

@@ -64,9 +64,8 @@ public:
     // The interpreter configuration after a start from the installed one.
     std::string interpreterConfigAfterStart(int n) const;
 
-    // Every file and folder below root(): the relative path ("/" after a
-    // folder) and, for a file, its bytes.
-    std::map<std::string, std::string> snapshot() const;
+    // Every file and folder below root() (snapshotOf).
+    std::map<std::string, std::string> snapshot() const { return snapshotOf(root()); }
 
 private:
     TempDir m_dir{"kx-program"};

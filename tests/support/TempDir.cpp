@@ -61,4 +61,22 @@ void writeBytes(const fs::path& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::map<std::string, std::string> snapshotOf(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string key = fs::relative(entry.path(), root).generic_string();
+        if (entry.is_symlink())
+            files[key] = "(link to " + fs::read_symlink(entry.path()).string() + ")";
+        else if (entry.is_directory())
+            files[key + "/"] = "";
+        else if (entry.is_fifo())
+            files[key] = "(FIFO)";
+        else if (entry.file_size() > (4u << 20))
+            files[key] = "(" + std::to_string(entry.file_size()) + " bytes)";
+        else
+            files[key] = readBytes(entry.path());
+    }
+    return files;
+}
+
 } // namespace kx::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,5 +30,12 @@ std::string readBytes(const std::filesystem::path& path);
 std::optional<std::string> contentOf(const std::filesystem::path& path);
 // Writes bytes to path, creating missing folders.
 void writeBytes(const std::filesystem::path& path, std::string_view bytes);
+
+// Every file and folder below root, to compare what lies there before and
+// after a step: the relative path ("/" after a folder) and the bytes of a
+// regular file (of one larger than 4 MiB, larger than any the launcher reads,
+// only its size); of a link where it points, of a FIFO only that it is one
+// (reading it would wait).
+std::map<std::string, std::string> snapshotOf(const std::filesystem::path& root);
 
 } // namespace kx::test
