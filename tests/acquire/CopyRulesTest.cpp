@@ -6,7 +6,6 @@
 #include "common/Errors.h"
 #include "platform/Platform.h"
 
-#include "AcquireChecks.h"
 #include "Restrictions.h"
 #include "TempDir.h"
 

@@ -13,10 +13,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -44,14 +44,7 @@ protected:
         return test::readBytes(pathOf(at(relative)));
     }
     // Everything in the case's folder, temporary files included.
-    std::set<std::string> entries() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_dir.path())) {
-            const std::u8string name = entry.path().filename().u8string();
-            names.emplace(name.begin(), name.end());
-        }
-        return names;
-    }
+    std::vector<std::string> entries() const { return test::entriesOf(m_dir.path()); }
 
     test::TempDir m_dir{"kx-contract"};
 };
@@ -141,7 +134,7 @@ TEST_F(PlatformContract, WritingReplacesTheWholeFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(read("KX1v.conf"), "");
     platform::writeTextFile(at("rungam.bat"), "");
     EXPECT_TRUE(platform::fileExists(at("rungam.bat")));
-    EXPECT_EQ(entries(), (std::set<std::string>{"KX1v.conf", "rungam.bat"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"KX1v.conf", "rungam.bat"}));
 }
 
 // A file that cannot be made (a folder of its name, a missing folder) says
@@ -151,7 +144,7 @@ TEST_F(PlatformContract, AFileThatCannotBeMadeIsNamedAndNothingIsLeft) {
     for (const std::string& path : {at("KX1v.conf"), at("gone/KX1v.conf")})
         EXPECT_EQ(test::errorTextOf([&] { platform::writeTextFile(path, "x"); }),
                   "Cannot create file " + path);
-    EXPECT_EQ(entries(), std::set<std::string>{"KX1v.conf"});
+    EXPECT_EQ(entries(), std::vector<std::string>{"KX1v.conf"});
 }
 
 // The same file under two names is one file by the file system's identity,

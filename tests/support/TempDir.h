@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A fresh folder on the real file system for one test, removed afterwards.
 namespace kx::test {
@@ -30,6 +31,10 @@ std::string readBytes(const std::filesystem::path& path);
 std::optional<std::string> contentOf(const std::filesystem::path& path);
 // Writes bytes to path, creating missing folders.
 void writeBytes(const std::filesystem::path& path, std::string_view bytes);
+
+// Names (UTF-8) of what lies directly in folder, temporary files included,
+// sorted.
+std::vector<std::string> entriesOf(const std::filesystem::path& folder);
 
 // Every file and folder below root, to compare what lies there before and
 // after a step: the relative path ("/" after a folder) and the bytes of a

@@ -16,7 +16,6 @@
 #include <functional>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -37,12 +36,7 @@ protected:
     std::string read(std::string_view name) const { return readBytes(u8path(at(name))); }
 
     // Names of everything in the test's folder, temporary files included.
-    std::set<std::string> entries() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_dir.path()))
-            names.insert(toUtf8(entry.path().filename().wstring()));
-        return names;
-    }
+    std::vector<std::string> entries() const { return entriesOf(m_dir.path()); }
 
     FILETIME lastWriteTime(std::string_view name) const {
         WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -115,7 +109,7 @@ TEST_F(WindowsFilesTest, FailedCallsCarryTheTextOfTheSystemsErrorCodeAndTheirFil
             EXPECT_EQ(error.file(), at(c.file));
         }
     }
-    EXPECT_EQ(entries(), (std::set<std::string>{"GAME.EXE", "sub"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"GAME.EXE", "sub"}));
 }
 
 // Whether this system reads through one handle bytes that another has
@@ -194,10 +188,7 @@ TEST_P(CopyFailure, NamesItsFileAndKeepsTheTarget) {
     EXPECT_EQ(failed, "RESOURCE.CFG");
     EXPECT_EQ(readBytes(u8path(game + "RESOURCE.CFG")), "old");
     EXPECT_EQ(platform::listFiles(game), (std::vector<std::string>{"1", "2", "RESOURCE.CFG"}));
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(u8path(game)))
-        names.insert(toUtf8(entry.path().filename().wstring()));
-    EXPECT_EQ(names, (std::set<std::string>{"1", "2", "RESOURCE.CFG"}));
+    EXPECT_EQ(entriesOf(u8path(game)), (std::vector<std::string>{"1", "2", "RESOURCE.CFG"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -337,7 +328,7 @@ TEST_F(WindowsFilesTest, AReadOnlyTargetIsRefusedAndStaysAsItWas) {
 
     EXPECT_EQ(read("game\\RESOURCE.CFG"), "old");
     EXPECT_NE(attributesOf(at("game\\RESOURCE.CFG")) & FILE_ATTRIBUTE_READONLY, 0u);
-    EXPECT_EQ(entries(), (std::set<std::string>{"src", "game"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"game", "src"}));
     EXPECT_EQ(platform::listFiles(at("game")), std::vector<std::string>{"RESOURCE.CFG"});
 }
 
@@ -357,7 +348,7 @@ TEST_F(WindowsFilesTest, RewritesKeepAttributesAndUseShortTemporaryFilesOfTheirO
     for (int round = 0; round < 3; ++round)
         platform::writeTextFile(at(longName), "round " + std::to_string(round));
     EXPECT_EQ(read(longName), "round 2");
-    EXPECT_EQ(entries(), (std::set<std::string>{"KX2.conf", longName}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"KX2.conf", longName}));
 
     write("kxabandoned.kxtmp", "cut short");
     write("kxheld.kxtmp", "being written");
@@ -367,7 +358,7 @@ TEST_F(WindowsFilesTest, RewritesKeepAttributesAndUseShortTemporaryFilesOfTheirO
     platform::removeAbandonedTemporaryFile(at("kxabandoned.kxtmp"));
     platform::removeAbandonedTemporaryFile(at("kxheld.kxtmp"));
     ::CloseHandle(held);
-    EXPECT_EQ(entries(), (std::set<std::string>{"KX2.conf", longName, "kxheld.kxtmp"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"KX2.conf", longName, "kxheld.kxtmp"}));
 }
 
 // The file system tells letter case apart nowhere in a path (the rest of
