@@ -4,6 +4,7 @@
 // here a tiny DOS program that leaves a file behind as its proof.
 
 #include "ChildProcess.h"
+#include "ScopedVariable.h"
 #include "StartCom.h"
 #include "TempDir.h"
 #include "catalogue/Paths.h"
@@ -115,28 +116,6 @@ private:
     fs::path m_folder;
 };
 
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 struct ProgramFolder {
     const char* testName;
     const char* folderName;
@@ -177,7 +156,7 @@ public:
 
 private:
     fs::path m_program;
-    ScopedEnvironment m_home, m_video, m_audio;
+    kx::test::ScopedVariable m_home, m_video, m_audio;
 };
 
 // Plays game 2 through the start-script runner and the real DOSBox, and waits

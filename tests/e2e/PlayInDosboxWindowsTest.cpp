@@ -112,8 +112,8 @@ TEST(PlayInShippedDosbox, DosboxRunsTheGameProgramInTheMountedGameFolder) {
         for (const char* file : {"dosbox.exe", "SDL.dll"})
             fs::copy_file(dosboxBuild / file, program / "data" / "_dosbox" / file);
         fs::copy_file(kx::test::startComFile, program / "data" / "KX2" / "START.COM");
-        const kx::test::ScopedVariable video(L"SDL_VIDEODRIVER", "dummy");
-        const kx::test::ScopedVariable audio(L"SDL_AUDIODRIVER", "dummy");
+        const kx::test::ScopedVariable video("SDL_VIDEODRIVER", "dummy");
+        const kx::test::ScopedVariable audio("SDL_AUDIODRIVER", "dummy");
 
         const kx::Layout layout(toUtf8((program / "").wstring()), kx::PathStyle::Windows);
         const auto preparation = kx::preparePlay(layout, 2);
@@ -170,8 +170,8 @@ TEST(PlayInShippedDosbox, ADosboxThatCannotRunSaysWhy) {
         if (c.withLibrary)
             fs::copy_file(dosboxBuild / "SDL.dll", program / "data" / "_dosbox" / "SDL.dll");
         fs::copy_file(kx::test::startComFile, program / "data" / "KX2" / "START.COM");
-        const kx::test::ScopedVariable video(L"SDL_VIDEODRIVER", c.videoDriver);
-        const kx::test::ScopedVariable audio(L"SDL_AUDIODRIVER", "dummy");
+        const kx::test::ScopedVariable video("SDL_VIDEODRIVER", c.videoDriver);
+        const kx::test::ScopedVariable audio("SDL_AUDIODRIVER", "dummy");
         const kx::Layout layout(toUtf8((program / "").wstring()), kx::PathStyle::Windows);
         const auto preparation = kx::preparePlay(layout, 2);
         ASSERT_FALSE(preparation.message) << *preparation.message;

@@ -9,6 +9,7 @@
 
 #include "ChildProcess.h"
 #include "ProgramFolder.h"
+#include "ScopedVariable.h"
 #include "TempDir.h"
 
 #include "acquire/CopyGame.h"
@@ -162,13 +163,12 @@ protected:
     std::optional<std::vector<std::string>> launch(const PlayPreparation& prepared) {
         const fs::path record = records / "record";
         fs::remove(record);
-        const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-        ::setenv("KX_DOSBOX_RECORD", record.c_str(), 1);
-        ::setenv("PATH", emptyPath.c_str(), 1);
-        platform::setStartScriptOpener(nullptr);
-        platform::openStartScript(prepared.startScript, prepared.startScriptText, 0);
-        ::setenv("PATH", oldPath.c_str(), 1);
-        ::unsetenv("KX_DOSBOX_RECORD");
+        {
+            const test::ScopedVariable recordTo("KX_DOSBOX_RECORD", record.string());
+            const test::ScopedVariable path("PATH", emptyPath.string());
+            platform::setStartScriptOpener(nullptr);
+            platform::openStartScript(prepared.startScript, prepared.startScriptText, 0);
+        }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!fs::exists(record)) {
             if (std::chrono::steady_clock::now() > deadline)

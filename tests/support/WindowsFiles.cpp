@@ -30,18 +30,4 @@ void releaseSlowStandIn(const std::filesystem::path& dosboxFolder) {
     }
 }
 
-ScopedVariable::ScopedVariable(const wchar_t* name, const std::string& value) : m_name(name) {
-    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
-    if (size > 0) {
-        std::wstring old(size, L'\0');
-        old.resize(::GetEnvironmentVariableW(name, old.data(), size));
-        m_old = std::move(old);
-    }
-    ::SetEnvironmentVariableW(name, value.empty() ? nullptr : toUtf16(value).c_str());
-}
-
-ScopedVariable::~ScopedVariable() {
-    ::SetEnvironmentVariableW(m_name, m_old ? m_old->c_str() : nullptr);
-}
-
 } // namespace kx::test

@@ -5,6 +5,8 @@
 #include "platform/Platform.h"
 #include "platform/windows/Utf16.h"
 
+#include "ScopedVariable.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,20 +30,6 @@ void setAttributes(const std::string& path, DWORD attributes);
 // dosboxFolder) to end, and waits until it has, 10 s at most: its file, which
 // the system keeps while it runs, is then removed, and the test's folder can go.
 void releaseSlowStandIn(const std::filesystem::path& dosboxFolder);
-
-// Sets an environment variable of the process (UTF-8; empty: removed) while
-// it lives; what the shell starts meanwhile inherits it.
-class ScopedVariable {
-public:
-    ScopedVariable(const wchar_t* name, const std::string& value);
-    ~ScopedVariable();
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const wchar_t* m_name;
-    std::optional<std::wstring> m_old;
-};
 
 // The platform layer acts as on a file system without short (8.3) names
 // while it lives.

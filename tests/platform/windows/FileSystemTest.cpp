@@ -413,8 +413,8 @@ TEST(PlacesWithoutProgram, AreWhereTheCommandInterpreterLooks) {
                 text.replace(at, 1, folder);
             return text;
         };
-        const ScopedVariable path(L"PATH", inDir(c.path));
-        const ScopedVariable pathExt(L"PATHEXT", c.pathExt);
+        const ScopedVariable path("PATH", inDir(c.path));
+        const ScopedVariable pathExt("PATHEXT", c.pathExt);
         std::optional<std::vector<std::string>> expected;
         if (c.places) {
             expected.emplace();

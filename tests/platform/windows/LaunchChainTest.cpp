@@ -155,7 +155,7 @@ TEST(LaunchChain, TheInterpreterFindsDosboxInARelativePathFolderAsTheCheckDoes) 
     ASSERT_TRUE(::CopyFileW(toUtf16(recorder).c_str(), toUtf16(bin + "dosbox.exe").c_str(), TRUE));
     wchar_t path[32767];
     const DWORD length = ::GetEnvironmentVariableW(L"PATH", path, 32767);
-    const ScopedVariable relativeFirst(L"PATH", "bin;" + toUtf8(std::wstring_view(path, length)));
+    const ScopedVariable relativeFirst("PATH", "bin;" + toUtf8(std::wstring_view(path, length)));
 
     const PlayPreparation play = preparePlay(layout, 2);
     ASSERT_EQ(play.message, std::nullopt);
