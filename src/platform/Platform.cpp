@@ -1,6 +1,8 @@
 #include "platform/Platform.h"
 #include "platform/PlatformNative.h"
 
+#include "common/Errors.h"
+
 #include <utility>
 
 namespace kx::platform {
@@ -32,6 +34,22 @@ std::string native::temporaryName(std::uint64_t randomBits) {
     for (std::size_t i = 0; i < temporaryLetterCount; ++i, randomBits /= temporaryLetters.size())
         name += temporaryLetters[randomBits % temporaryLetters.size()];
     return name + std::string(temporarySuffix);
+}
+
+std::string
+native::readWhole(const std::string& path, std::uint64_t size,
+                  const std::function<std::size_t(char* buffer, std::size_t count)>& read) {
+    if (size > largestTextFile)
+        throw FileTooLargeError(path, largestTextFile);
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
+    char buffer[1 << 16];
+    while (const std::size_t n = read(buffer, sizeof buffer)) {
+        bytes.append(buffer, n);
+        if (bytes.size() > largestTextFile) // it grows as it is read
+            throw FileTooLargeError(path, largestTextFile);
+    }
+    return bytes;
 }
 
 void setStartScriptOpener(StartScriptOpener replacement) {
