@@ -119,14 +119,6 @@ template <class Body> pid_t startProcess(Body body) {
     return child;
 }
 
-std::vector<std::string> temporaryFilesBelow(const fs::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().filename().string().ends_with(platform::temporarySuffix))
-            found.push_back(entry.path().string());
-    return found;
-}
-
 TEST(TwoLaunchersOnOneFolder, OverlappingPlaysNeverMixTheStartScript) {
     constexpr int rounds = 1000;
     test::ProgramFolder program;
@@ -183,7 +175,7 @@ TEST(TwoLaunchersOnOneFolder, OverlappingPlaysNeverMixTheStartScript) {
     EXPECT_TRUE(script == scripts[0] || script == scripts[1]) << script;
     EXPECT_EQ(readBytes(program.config(2)), program.configAfterStart(2));
     EXPECT_EQ(readBytes(program.config(3)), program.configAfterStart(3));
-    EXPECT_EQ(temporaryFilesBelow(program.root()), std::vector<std::string>{});
+    EXPECT_EQ(test::temporaryFilesBelow(program.root()), std::vector<std::string>{});
 }
 
 // Two launchers pressing play at the same moment, each for its own game, over
@@ -266,7 +258,7 @@ TEST(TwoLaunchersOnOneFolder, AFileNameOf250BytesCopiesAgain) {
             << "copy " << copy;
         EXPECT_EQ(readBytes(program.gameFolder(1) / name), "version " + std::to_string(copy));
     }
-    EXPECT_EQ(temporaryFilesBelow(program.root()), std::vector<std::string>{});
+    EXPECT_EQ(test::temporaryFilesBelow(program.root()), std::vector<std::string>{});
 }
 
 } // namespace

@@ -89,15 +89,6 @@ std::string writingName(Writing writing) {
 const auto everyWriting =
     ::testing::Values(Writing::Unnamed, Writing::UnnamedThroughProc, Writing::NamedTemporary);
 
-// The temporary files left anywhere below folder.
-std::vector<std::string> leftovers(const fs::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().string().find(".kxtmp") != std::string::npos)
-            found.push_back(entry.path().string());
-    return found;
-}
-
 // A link to nothing is neither a file nor a folder, whatever it was meant for.
 TEST(Exists, ALinkToNothingIsNeither) {
     test::TempDir tmp;
@@ -198,7 +189,7 @@ TEST_P(WriteTextFileFailure, KeepsTheOldFileAndLeavesNoTemporaryFile) {
     }
     EXPECT_EQ(fs::is_regular_file(target), existed);
     EXPECT_EQ(readBytes(target), before);
-    EXPECT_EQ(leftovers(tmp.path()), std::vector<std::string>{});
+    EXPECT_EQ(test::temporaryFilesBelow(tmp.path()), std::vector<std::string>{});
 }
 
 fs::path oldConfig(const fs::path& dir) {
@@ -293,7 +284,7 @@ TEST_P(CopyFileFailure, GivesTheTextOfTheSystemsError) {
                                 : folderRefusal("File access denied", target));
     EXPECT_EQ(fs::is_regular_file(target), existed);
     EXPECT_EQ(readBytes(target), before);
-    EXPECT_EQ(leftovers(tmp.path()), std::vector<std::string>{});
+    EXPECT_EQ(test::temporaryFilesBelow(tmp.path()), std::vector<std::string>{});
 }
 
 // A source file with content and a game folder that holds an older copy.
@@ -477,7 +468,7 @@ TEST_P(CopyFile, GivesAWholeFreshCopyAndReplacesAnOldOne) {
     EXPECT_TRUE(fs::is_regular_file(tmp.path() / "KX3" / "EMPTY"));
     EXPECT_EQ(readBytes(tmp.path() / "KX3" / "EMPTY"), "");
     EXPECT_EQ(readBytes(tmp.path() / "KX3" / "NEW.DAT"), "new");
-    EXPECT_EQ(leftovers(tmp.path()), std::vector<std::string>{});
+    EXPECT_EQ(test::temporaryFilesBelow(tmp.path()), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CopyFile, everyWriting,

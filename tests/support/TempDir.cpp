@@ -1,5 +1,7 @@
 #include "TempDir.h"
 
+#include "platform/Platform.h"
+
 #include <algorithm>
 #include <fstream>
 #include <random>
@@ -70,6 +72,14 @@ std::vector<std::string> entriesOf(const fs::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> temporaryFilesBelow(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().ends_with(platform::temporarySuffix))
+            found.push_back(entry.path().string());
+    return found;
 }
 
 std::map<std::string, std::string> snapshotOf(const fs::path& root) {

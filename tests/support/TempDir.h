@@ -36,6 +36,10 @@ void writeBytes(const std::filesystem::path& path, std::string_view bytes);
 // sorted.
 std::vector<std::string> entriesOf(const std::filesystem::path& folder);
 
+// The files anywhere below folder whose names end in the suffix of the
+// launcher's temporary files (platform::temporarySuffix), with their paths.
+std::vector<std::string> temporaryFilesBelow(const std::filesystem::path& folder);
+
 // Every file and folder below root, to compare what lies there before and
 // after a step: the relative path ("/" after a folder) and the bytes of a
 // regular file (of one larger than 4 MiB, larger than any the launcher reads,
