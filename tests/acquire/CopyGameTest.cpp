@@ -27,10 +27,7 @@ namespace kx {
 namespace {
 
 namespace fs = std::filesystem;
-using test::entriesOf;
-using test::errorTextOf;
-using test::readBytes;
-using test::writeBytes;
+using namespace test; // the folders, files and error texts of the test helpers
 
 ino_t inodeOf(const fs::path& path) {
     struct stat st {};

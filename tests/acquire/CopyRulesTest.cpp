@@ -21,10 +21,7 @@ namespace kx {
 namespace {
 
 namespace fs = std::filesystem;
-using test::entriesOf;
-using test::errorTextOf;
-using test::readBytes;
-using test::writeBytes;
+using namespace test; // the folders, files and error texts of the test helpers
 
 TEST(ProgressPercent, RunsFromNoughtToAHundredForAnyCount) {
     struct Case {

@@ -25,10 +25,7 @@ namespace kx {
 namespace {
 
 namespace fs = std::filesystem;
-using test::entriesOf;
-using test::errorTextOf;
-using test::readBytes;
-using test::writeBytes;
+using namespace test; // the folders, files and error texts of the test helpers
 
 // The window as the find command sees it: the dialog confirms the next of
 // `answers` (nothing: cancelled) and keeps the last confirmed name; the work
