@@ -1,12 +1,12 @@
-// The start script on POSIX: how its two lines are read, and the runner that
-// starts the program they name, detached, from the folder they name.
+// The start script on Linux: the runner that starts the program its two lines
+// name, detached, from the folder they name (how the lines are read:
+// StartScriptCommandTest.cpp).
 
 #include "catalogue/Paths.h"
 #include "common/Errors.h"
 #include "launch/DosboxStart.h"
 #include "launch/StartScript.h"
 #include "platform/Platform.h"
-#include "platform/StartScriptCommand.h"
 
 #include "ProgramFolder.h"
 #include "TempDir.h"
@@ -29,76 +29,6 @@ namespace kx {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::parseStartScript;
-using platform::StartScriptCommand;
-
-TEST(ParseStartScript, ReadsTheFolderTheProgramAndItsArguments) {
-    struct Case {
-        const char* name;
-        std::string text;
-        std::string folder;
-        std::vector<std::string> words; // the program, then its arguments
-    };
-    const Case cases[] = {
-        {"written on Linux",
-         "cd \"/home/kx/My Games & Co (1) 100%/data/_dosbox/\"\r\ndosbox -conf KX1v.conf\r\n",
-         "/home/kx/My Games & Co (1) 100%/data/_dosbox/",
-         {"dosbox", "-conf", "KX1v.conf"}},
-        {"written on Windows",
-         "cd /d \"C:\\Program Files (x86)\\KX & Co\\data\\_dosbox\\\"\r\ndosbox -conf KX6.conf\r\n",
-         "C:\\Program Files (x86)\\KX & Co\\data\\_dosbox\\",
-         {"dosbox", "-conf", "KX6.conf"}},
-        {"bare folder, line feeds, no last line end",
-         "cd /srv/kx/data/_dosbox/\ndosbox -conf KX2.conf",
-         "/srv/kx/data/_dosbox/",
-         {"dosbox", "-conf", "KX2.conf"}},
-        {"bare folder with blanks",
-         "cd /srv/my games/data/_dosbox/\r\ndosbox -conf KX3.conf\r\n",
-         "/srv/my games/data/_dosbox/",
-         {"dosbox", "-conf", "KX3.conf"}},
-        {"bare Windows folder",
-         "cd /d D:\\KX\\data\\_dosbox\\\r\ndosbox -conf KX4.conf\r\n",
-         "D:\\KX\\data\\_dosbox\\",
-         {"dosbox", "-conf", "KX4.conf"}},
-        {"blanks between the words",
-         "cd \"/kx/\"\r\n  dosbox   -conf  KX5.conf  \r\n",
-         "/kx/",
-         {"dosbox", "-conf", "KX5.conf"}},
-        {"a program alone", "cd \"/kx/\"\r\ndosbox\r\n", "/kx/", {"dosbox"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto command = parseStartScript(c.text);
-        ASSERT_TRUE(command.has_value());
-        EXPECT_EQ(command->folder, c.folder);
-        std::vector<std::string> words{command->program};
-        words.insert(words.end(), command->arguments.begin(), command->arguments.end());
-        EXPECT_EQ(words, c.words);
-    }
-}
-
-TEST(ParseStartScript, RejectsAnythingButTheTwoLines) {
-    const char* const cases[] = {
-        "",
-        "cd \"/kx/\"\r\n",
-        "dosbox -conf KX1v.conf\r\n",
-        "cd \"/kx/\"\r\ndosbox -conf KX1v.conf\r\nrm -rf /\r\n",
-        "cd \"/kx/\"\r\n\r\ndosbox -conf KX1v.conf\r\n",
-        "\r\ncd \"/kx/\"\r\ndosbox -conf KX1v.conf\r\n",
-        "cd \"/kx/\"\r\n\r\n",
-        "cd \"/kx/\"\r\n   \r\n",
-        "pushd \"/kx/\"\r\ndosbox\r\n",
-        "cd\r\ndosbox\r\n",
-        "cd \r\ndosbox\r\n",
-        "cd \"\"\r\ndosbox\r\n",
-        "cd \"/kx/\r\ndosbox\r\n",
-        "cd \"/kx/\" & calc\r\ndosbox\r\n",
-        "cd \"/kx/\" \"/other/\"\r\ndosbox\r\n",
-        "cd /d \"C:\\kx\\\" && del *.*\r\ndosbox\r\n",
-    };
-    for (const char* text : cases)
-        EXPECT_FALSE(parseStartScript(text).has_value()) << text;
-}
 
 void replaceAll(std::string& text, const std::string& what, const std::string& with) {
     for (std::size_t at = text.find(what); at != std::string::npos;
