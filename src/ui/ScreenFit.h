@@ -33,9 +33,9 @@ QPoint fromScreenPixels(const QScreen* screen, const QPoint& pixels);
 // work area of the window's screen. The client area keeps its size.
 void placeAtScreenPixels(QWidget& window, const QPoint& corner);
 
-// The launcher's window a box belongs to: the active window, or, while
-// another program is active, the launcher's main window (its first shown
-// window that is no dialog); null when none is shown.
+// The launcher's window a box or a modal form belongs to: the active window,
+// or, while another program is active, the launcher's main window (its first
+// shown window that is no dialog); null when none is shown.
 QWidget* boxOwner();
 
 // The screen of boxOwner(), or the primary screen when there is none.

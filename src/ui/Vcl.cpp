@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "ui/MnemonicText.h"
+#include "ui/ScreenFit.h"
 
 #include <QDir>
 #include <QEnterEvent>
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QVariant>
+#include <QWindow>
 
 #include <utility>
 
@@ -70,6 +72,13 @@ void TForm::setCaption(const QString& caption) {
 }
 
 int TForm::ShowModal() {
+    // The owner is the native window's own property: the form's native
+    // window is made now (it keeps the place the form was given), so that
+    // the system knows the owner from the moment the form is shown.
+    if (const QWidget* owner = boxOwner(); owner && owner != this && owner->windowHandle()) {
+        createWinId();
+        windowHandle()->setTransientParent(owner->windowHandle());
+    }
     setWindowModality(Qt::ApplicationModal);
     show();
     raise();

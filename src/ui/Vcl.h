@@ -61,7 +61,10 @@ public:
     void setHint(const QString& hint) { m_hint = hint; }
 
     // Shows the form modally: every other window of the program takes no
-    // input until it is closed or hidden. Returns the cancel result.
+    // input until it is closed or hidden. The form belongs to the window it
+    // is opened from (boxOwner(), ScreenFit.h): a transient of it on X, an
+    // owned window on Windows, which takes the keyboard from it and is
+    // minimised and restored with it. Returns the cancel result.
     int ShowModal();
     static constexpr int mrCancel = 2;
 

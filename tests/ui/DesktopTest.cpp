@@ -21,8 +21,10 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 using namespace kx;
 using namespace kx::test;
@@ -121,6 +123,48 @@ bool standsAt(const QWidget& window, const QPoint& wanted, QString& seen) {
     return qAbs(frame.x() - corner.x()) <= 1 && qAbs(frame.y() - corner.y()) <= 1;
 }
 
+QString hexId(WId id) {
+    return QStringLiteral("0x%1").arg(id, 0, 16);
+}
+
+// The window that the window manager says has the keyboard, 0 for none.
+WId activeWindow() {
+    const QString line =
+        run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-notype"),
+                                      QStringLiteral("_NET_ACTIVE_WINDOW")});
+    return line.section(u'#', 1).trimmed().toULongLong(nullptr, 16);
+}
+
+// The window the X server has as the owner of window (WM_TRANSIENT_FOR), 0
+// for none.
+WId transientFor(const QWidget& window) {
+    const QString line = run(QStringLiteral("xprop"),
+                             {QStringLiteral("-id"), hexId(window.winId()),
+                              QStringLiteral("-notype"), QStringLiteral("WM_TRANSIENT_FOR")});
+    return line.section(u'#', 1).trimmed().toULongLong(nullptr, 16);
+}
+
+// What the window manager lets the user do with window, and its state.
+QString actionsAndState(const QWidget& window) {
+    return run(QStringLiteral("xprop"),
+               {QStringLiteral("-id"), hexId(window.winId()), QStringLiteral("-notype"),
+                QStringLiteral("_NET_WM_ALLOWED_ACTIONS"), QStringLiteral("_NET_WM_STATE"),
+                QStringLiteral("WM_STATE")})
+        .simplified();
+}
+
+// The window is on the screen as the X server has it (mapped, not iconified).
+bool viewable(const QWidget& window) {
+    return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), hexId(window.winId())})
+        .contains(QStringLiteral("IsViewable"));
+}
+
+// Keys typed on the keyboard (the X server's test extension): they go to
+// whatever has the keyboard, or to the window manager's own bindings.
+void typeKeys(const QString& keys) {
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+}
+
 int navyPixels(const QImage& image, const QRect& rect) {
     int count = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -157,6 +201,75 @@ private Q_SLOTS:
         qInfo("settings window: %s", qPrintable(seen));
         screenshot(QStringLiteral("windows"));
         settings.hide();
+    }
+
+    // Opened by the settings button, the settings window takes the keyboard
+    // (Alt+F4 closes it without a click into it), stands above the main
+    // window as its transient, and cannot be minimised away from it: a
+    // minimise that the window manager carries out takes the main window
+    // with it, and both come back together.
+    void settingsWindowTakesTheKeyboardAndCannotBeLost() {
+        LauncherFolder folder;
+        TForm1 form(folder.layout());
+        TForm2 settings;
+        form.setSettingsWindow(&settings);
+        QVERIFY(shownAndExposed(form));
+        form.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(framed(form) && activeWindow() == form.winId(), 5000);
+
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            // A failing check leaves no modal window behind it.
+            const auto closeAnyway = qScopeGuard([&] { settings.hide(); });
+            QTRY_VERIFY_WITH_TIMEOUT(framed(settings), 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                activeWindow() == settings.winId(),
+                qPrintable(QStringLiteral("the active window is %1, not the settings window %2")
+                               .arg(hexId(activeWindow()), hexId(settings.winId()))),
+                3000);
+            QCOMPARE(hexId(transientFor(settings)), hexId(form.winId()));
+            QString seen;
+            QTRY_VERIFY2_WITH_TIMEOUT(standsAt(settings, {304, 189}, seen), qPrintable(seen), 3000);
+            QVERIFY(QTest::qWaitForWindowExposed(&settings));
+            QTest::qWait(200); // painted
+            screenshot(QStringLiteral("settings-open"));
+            const QString actions = actionsAndState(settings);
+            qInfo("settings window: %s", qPrintable(actions));
+            QVERIFY2(!actions.contains(QStringLiteral("MAXIMIZE")) &&
+                         !actions.contains(QStringLiteral("RESIZE")),
+                     qPrintable(actions));
+
+            // Minimise as the window manager's button asks for it, asked again
+            // while nothing is minimised (the window manager undoes a minimise
+            // that comes before its own activation of the window).
+            const auto minimised = [&] { return !viewable(settings) || !viewable(form); };
+            for (int i = 0; i < 8 && !minimised(); ++i) {
+                run(QStringLiteral("xdotool"),
+                    {QStringLiteral("windowminimize"), hexId(settings.winId())});
+                QTest::qWait(250);
+            }
+            screenshot(QStringLiteral("settings-minimised"));
+            QVERIFY2(viewable(settings) || !viewable(form),
+                     qPrintable(QStringLiteral("minimised, the settings window is gone and the "
+                                               "disabled main window stays: %1")
+                                    .arg(actionsAndState(settings))));
+            if (!viewable(form)) { // gone together: the main window brings both back
+                run(QStringLiteral("xdotool"),
+                    {QStringLiteral("windowactivate"), hexId(form.winId())});
+                QTRY_VERIFY_WITH_TIMEOUT(viewable(form) && viewable(settings), 3000);
+                QTRY_VERIFY_WITH_TIMEOUT(activeWindow() == settings.winId(), 3000);
+            }
+            QVERIFY(settings.isVisible());
+
+            typeKeys(QStringLiteral("alt+F4")); // no click into it first
+            QTRY_VERIFY_WITH_TIMEOUT(settings.isHidden(), 3000);
+            checked = true;
+        });
+        form.OptBut->click(); // returns when the settings window is closed
+
+        QVERIFY(checked);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(hexId(activeWindow()), hexId(form.winId()), 3000);
     }
 
     // Every box centred on the screen by its outer frame.

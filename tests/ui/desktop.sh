@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A player's desktop for window tests: a virtual display (Xvfb, the number
 # chosen by the server, -displayfd) with a window manager (openbox) that keeps
-# a task bar's strip at the bottom of the screen out of the work area.
+# a task bar's strip at the bottom of the screen out of the work area and, as
+# a desktop's window manager does, closes the active window on Alt+F4.
 #
 #   desktop.sh <width>x<height> <task bar height> <command> [arguments...]
 #
@@ -40,6 +41,7 @@ start_desktop() {
 <?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <margins><top>0</top><bottom>$2</bottom><left>0</left><right>0</right></margins>
+  <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
 </openbox_config>
 RC
   openbox --config-file "$desktop_dir/rc.xml" >"$desktop_dir/openbox.log" 2>&1 &

@@ -9,7 +9,9 @@
 # larger. Then a message box (play with an empty dosbox.exe) and the error box
 # (find on the PC without the data folder) must stand centred on the screen
 # by their frames, within 2 pixels, and the settings window at 304,189 as the
-# main window at 193,136. Screenshots are kept in the output folder.
+# main window at 193,136, with the keyboard, as the main window's transient
+# that a minimise does not take away from it alone, and closing on Alt+F4.
+# Screenshots are kept in the output folder.
 #
 #   placement.sh <build folder> <output folder> <dpi> <width>x<height>
 set -euo pipefail
@@ -126,8 +128,44 @@ shot "settings-${dpi}dpi-$size"
 echo "the settings window: frame ${sw}x$sh at $sx,$sy, by the rule at $want_x,$want_y"
 ((sx - want_x <= border + 1 && want_x - sx <= border + 1 && sy - want_y <= border + 1 && want_y - sy <= 1)) ||
   fail "the settings window's frame ${sw}x$sh stands at $sx,$sy, not at $want_x,$want_y"
-xdotool windowactivate --sync "$settings" 2>/dev/null || true # the window manager gives it the keyboard
-keys_to "$settings" key alt+F4
+
+# --- the settings window belongs to the main window ---------------------------------
+# Opened, it has the keyboard, as the window manager says; it is the main
+# window's transient; a minimise, as the window manager's button asks for it,
+# does not leave the disabled main window without it; and Alt+F4, with no
+# click into it and the pointer left where it is, closes it.
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+hex() { printf '0x%x' "$1"; }
+wait_for 5 active_is "$settings" ||
+  fail "the settings window ($(hex "$settings")) did not take the keyboard: the active window is $(hex "$(xdotool getactivewindow 2>/dev/null || echo 0)"), the main window $(hex "$main_window")"
+owner=$(xprop -id "$settings" WM_TRANSIENT_FOR | sed -n 's/.*# //p')
+[ "$owner" = "$(hex "$main_window")" ] ||
+  fail "the settings window is a transient of '${owner:-no window}', not of the main window $(hex "$main_window")"
+echo "the settings window: active, a transient of the main window $owner"
+# The minimise is asked again while nothing is minimised: a window manager
+# undoes one that comes before its own activation of the window.
+minimised() { ! viewable "$settings" || ! viewable "$main_window"; }
+for _ in 1 2 3 4 5 6 7 8; do
+  minimised && break
+  note "minimise request to $(hex "$settings")"
+  xdotool windowminimize "$settings"
+  sleep 0.25
+done
+shot "settings-minimised-${dpi}dpi-$size"
+if viewable "$settings"; then
+  echo "minimised: the settings window stays"
+elif viewable "$main_window"; then
+  fail "minimised, the settings window is gone and the disabled main window stays"
+else
+  echo "minimised: the settings window went with the main window"
+  xdotool windowactivate "$main_window" 2>/dev/null || true # its task bar button
+  both_back() { viewable "$main_window" && viewable "$settings" && active_is "$settings"; }
+  wait_for 10 both_back || fail "the main window came back without the settings window taking the keyboard (settings $(viewable "$settings" && echo shown || echo hidden), active $(hex "$(xdotool getactivewindow 2>/dev/null || echo 0)"))"
+  shot "settings-restored-${dpi}dpi-$size"
+fi
+note "Alt+F4, typed with no window named"
+xdotool key alt+F4
 wait_for 20 is_gone '^Настройки$' || fail "the settings window did not close on Alt+F4"
 
 keys_to "$main_window" key alt+F4
