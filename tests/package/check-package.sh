@@ -17,6 +17,9 @@
 #       and desktop-file-validate accept the metadata. The installed launcher
 #       is started in tests/package/check-update.sh.
 #
+#   check-package.sh tgz <package folder> <build folder> <work folder> <source folder>
+#       An unpacked 0.1 folder updated to the .tar.gz as the README says.
+#
 #   check-package.sh reproducible <cpack> <build folder> <work folder> <source folder>
 #       Packs twice, the programs relinked in between: the same bytes.
 #
@@ -138,6 +141,40 @@ deb)
     grep -q "<release version=\"$(dpkg-deb -f "$deb" Version)\"" "${metainfo[0]}" ||
         fail "the AppStream metadata has no release of this version"
     desktop-file-validate "$entry" >&2 || fail "desktop-file-validate refuses $entry"
+    ;;
+
+tgz)
+    # An unpacked 0.1 folder with a player's game, save and changed setting,
+    # updated to the .tar.gz that "make" made (tool is its folder) as the
+    # README says: the new folder unpacked beside it, the old data/ moved in,
+    # kx-update-configs run.
+    tgzs=("$tool"/*.tar.gz)
+    [[ ${#tgzs[@]} -eq 1 && -f ${tgzs[0]} ]] || fail "no single .tar.gz in $tool: ${tgzs[*]}"
+    old=$work/kx-launcher-0.1-Linux
+    mkdir -p "$old/data/_dosbox" "$old/data/KX2"
+    cp "$source"/packaging/previous/0.1/*.conf "$old/data/_dosbox/"
+    printf 'game 2' >"$old/data/KX2/START.COM"
+    printf 'saved game' >"$old/data/KX2/SAVE.001"
+    sed -i 's/^cycles=[^\r]*/cycles=12000/' "$old/data/_dosbox/KX2.conf"
+    cp "$old/data/_dosbox/KX2.conf" "$work/players-KX2.conf"
+    (
+        cd "$work"
+        tar -xzf "${tgzs[0]}"
+        new=$(tar -tzf "${tgzs[0]}" | head -n 1)
+        cd "${new%%/*}"
+        rm -r data && mv ../kx-launcher-0.1-Linux/data data
+        ./kx-update-configs data/_dosbox share/kx-launcher/dosbox share/kx-launcher/previous/*/
+    ) >"$work/update.log" 2>&1 || {
+        cat "$work/update.log" >&2
+        fail "the README's update of an unpacked folder"
+    }
+    data=$(echo "$work"/kx-launcher-*-Linux/data)
+    [ "$(cat "$data/KX2/START.COM")$(cat "$data/KX2/SAVE.001")" = "game 2saved game" ] || fail "the game or its save is lost"
+    cmp -s "$work/players-KX2.conf" "$data/_dosbox/KX2.conf" || fail "the player's KX2.conf is not kept"
+    cmp -s "$source/data/_dosbox/KX2.conf" "$data/_dosbox/KX2.conf.new" || fail "no new default beside KX2.conf"
+    cmp -s "$source/data/_dosbox/KX3.conf" "$data/_dosbox/KX3.conf" || fail "the unchanged KX3.conf is not the new default"
+    grep -q "KX2.conf in data/_dosbox holds the player's own settings and is kept" "$work/update.log" ||
+        fail "the update did not say that KX2.conf is kept"
     ;;
 
 reproducible)
