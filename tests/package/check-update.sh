@@ -69,6 +69,27 @@ dpkg_step() {
 }
 install_old() { dpkg_step -i /tmp/old.deb; }
 install_new() { dpkg_step -i /tmp/new.deb; }
+# An update that dpkg gives up while unpacking, after preinst: another
+# package holds one of its files, so that the old version stays. The other
+# package is removed afterwards.
+install_new_abandoned() {
+    local blocker=$work/blocker
+    mkdir -p "$blocker/DEBIAN" "$blocker/usr/share/kx-launcher/dosbox"
+    printf '%s\n' 'Package: kx-blocker' 'Version: 1' 'Architecture: all' \
+        'Maintainer: Test <test@example.org>' 'Description: holds a file of kx-launcher' \
+        >"$blocker/DEBIAN/control"
+    : >"$blocker/usr/share/kx-launcher/dosbox/KX1v.conf"
+    dpkg-deb --root-owner-group --build "$blocker" "$root/tmp/blocker.deb" >/dev/null
+    dpkg_step -i /tmp/blocker.deb
+    if in_root env DEBIAN_FRONTEND=noninteractive dpkg -i /tmp/new.deb >"$work/dpkg.log" 2>&1; then
+        fail "dpkg installed the new version over another package's file"
+    fi
+    grep -q "kx-blocker" "$work/dpkg.log" || {
+        cat "$work/dpkg.log" >&2
+        fail "dpkg gave up for another reason"
+    }
+    dpkg_step -r kx-blocker
+}
 remove() { dpkg_step -r kx-launcher; }
 purge() { dpkg_step -P kx-launcher; }
 
@@ -209,6 +230,14 @@ expect_02_changes() {
     expect_player_kept
     expect_said_kept
 }
+# 0.1 still installed, its data back in /opt with the player's files.
+expect_old_as_it_was() {
+    [ "$(in_root dpkg-query -W -f '${Version} ${db:Status-Abbrev}' kx-launcher)" = "0.1 ii " ] ||
+        fail "0.1 is not installed as it was: $(in_root dpkg-query -W -f '${Version} ${db:Status-Abbrev}' kx-launcher)"
+    [ "$(cat "$root$old_data/KX2/START.COM")" = "$(printf 'game 2\r')" ] || fail "the player's game is not back in $old_data"
+    cmp -s "$work/players-KX2.conf" "$root$old_data/_dosbox/KX2.conf" || fail "the player's KX2.conf is not back in $old_data"
+    [ ! -e "$root$data" ] || fail "$data is left: $(cd "$root$data" && find . | head)"
+}
 expect_moved_after_old_removal() {
     expect_program
     expect_games
@@ -226,6 +255,7 @@ cases=(
     "update over 0.1, reinstalled|install_old play_on_0.1 install_new install_new expect_said_kept expect_player_kept"
     "a changed and an unchanged configuration of 0.2, reinstalled|install_new play_on_0.2 install_new expect_02_changes"
     "remove, purge and reinstall|install_old play_on_0.1 install_new remove expect_removed purge expect_purged install_new expect_said_kept expect_player_kept"
+    "update over 0.1 abandoned by dpkg, then done|install_old play_on_0.1 install_new_abandoned expect_old_as_it_was install_new expect_said_kept expect_player_kept"
     "0.1 removed, its games left, then 0.2 installed|install_old play_on_0.1 remove install_new expect_moved_after_old_removal"
 )
 
