@@ -42,6 +42,8 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/CPackLayout.cmake)
 # Read by CPackLayout.cmake: the build folder whose install rules are packaged.
 set(CPACK_KX_BUILD_DIR ${CMAKE_BINARY_DIR})
 set(CPACK_KX_PROJECT ${PROJECT_NAME})
+# Read by CPackLayout.cmake: the commit whose time the packages carry.
+set(CPACK_KX_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 # Packages of an optimised build carry no symbols.
 if(NOT CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$")
   set(CPACK_STRIP_FILES ON)
@@ -137,8 +139,52 @@ if(WIN32)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/README.txt
           DESTINATION ${KX_INSTALL_DIR} COMPONENT program)
 
+  # The launcher's own licence, at the top of the program folder with a name
+  # that Windows opens.
+  if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${KX_INSTALL_DIR}
+            RENAME LICENSE.txt COMPONENT program)
+  endif()
+
+  # The shipped DOSBox configurations once more, as the defaults of this
+  # version, and the defaults of each earlier version, each in a folder of
+  # its own: the installer puts the configurations into data\_dosbox\ through
+  # kx-update-configs, which keeps the ones the player changed (a ZIP
+  # install updated by hand does it by the same rule, README.txt).
+  file(GLOB kx_shipped_configs ${PROJECT_SOURCE_DIR}/data/_dosbox/KX*.conf)
+  install(FILES ${kx_shipped_configs} DESTINATION ${KX_INSTALL_DIR}/defaults COMPONENT program)
+  set(kx_earlier_versions)
+  if(NOT DEFINED KX_EARLIER_DEFAULTS_DIR)
+    set(KX_EARLIER_DEFAULTS_DIR ${PROJECT_SOURCE_DIR}/data/earlier)
+  endif()
+  file(GLOB kx_earlier_dirs LIST_DIRECTORIES true ${KX_EARLIER_DEFAULTS_DIR}/*)
+  foreach(kx_dir IN LISTS kx_earlier_dirs)
+    if(IS_DIRECTORY ${kx_dir})
+      get_filename_component(kx_version ${kx_dir} NAME)
+      file(GLOB kx_configs ${kx_dir}/KX*.conf)
+      install(FILES ${kx_configs} DESTINATION ${KX_INSTALL_DIR}/defaults/${kx_version} COMPONENT program)
+      list(APPEND kx_earlier_versions ${kx_version})
+    endif()
+  endforeach()
+
   # The installer: our own NSIS script (packaging/windows), for the current
-  # user, into a folder the player can write to.
+  # user, into a folder the player can write to. What it does for each
+  # configuration, and the folders of the earlier defaults, are written for
+  # it into an NSIS header of the build folder.
+  set(kx_nsis_header ${CMAKE_CURRENT_BINARY_DIR}/packaging/configs.nsh)
+  set(kx_nsh "; Made by cmake/Packaging.cmake from data/_dosbox.\n!macro KX_FOR_EACH_CONFIG MACRO\n")
+  foreach(kx_config IN LISTS kx_shipped_configs)
+    get_filename_component(kx_name ${kx_config} NAME_WE)
+    string(APPEND kx_nsh "  !insertmacro \${MACRO} ${kx_name}\n")
+  endforeach()
+  string(APPEND kx_nsh "!macroend\n!define KX_EARLIER_DEFAULTS '")
+  foreach(kx_version IN LISTS kx_earlier_versions)
+    string(APPEND kx_nsh " \"\${PROGRAM_DIR}\\defaults\\${kx_version}\"")
+  endforeach()
+  string(APPEND kx_nsh "'\n")
+  file(CONFIGURE OUTPUT ${kx_nsis_header} CONTENT "${kx_nsh}" @ONLY)
+  set(CPACK_KX_NSIS_HEADER ${kx_nsis_header})
+  set(CPACK_KX_UPDATE_CONFIGS kx-update-configs.exe)
   set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging/windows)
   set(CPACK_PACKAGE_INSTALL_DIRECTORY "KX Launcher")
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "KX Launcher")
@@ -152,11 +198,22 @@ if(WIN32)
     message(FATAL_ERROR "No RusLetters in src/catalogue/InstallPathCheck.h")
   endif()
   set(CPACK_KX_RUS_LETTERS ${CMAKE_MATCH_1})
+  set(CPACK_KX_PROGRAM_DIR ".")
+  set(CPACK_KX_PROGRAM_SUBDIR "")
   set(CPACK_KX_EXECUTABLE kx-launcher.exe)
   if(NOT KX_INSTALL_DIR STREQUAL ".")
+    set(CPACK_KX_PROGRAM_DIR "${KX_INSTALL_DIR}")
+    string(REPLACE "/" "\\" CPACK_KX_PROGRAM_SUBDIR "\\${KX_INSTALL_DIR}")
     set(CPACK_KX_EXECUTABLE "${KX_INSTALL_DIR}/kx-launcher.exe")
     string(REPLACE "/" "\\" CPACK_KX_EXECUTABLE "${CPACK_KX_EXECUTABLE}")
   endif()
+
+  # The ZIP's top folder (CPackLayout.cmake), and what makes both packages
+  # the same bytes at every build (packaging/windows/staging.cmake: the file
+  # times; zip.cmake: the ZIP's order).
+  set(CPACK_KX_ZIP_FOLDER kx-launcher)
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/windows/staging.cmake)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/windows/zip.cmake)
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_GENERATOR DEB TGZ)
 
