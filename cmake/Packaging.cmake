@@ -9,14 +9,21 @@
 # into licenses\.
 #
 # On Linux CPack builds two packages from the same rules:
-#   .deb     the program folder as /opt/kx-launcher, the command
-#            /usr/bin/kx-launcher (a link to the executable: the launcher finds
-#            its folder through /proc/self/exe, which resolves links), the
-#            desktop entry and the icons below /usr/share. The launcher writes
-#            into its data/ tree, so the package's postinst hands data/ to
-#            group "games" (group-writable, setgid); players join that group.
+#   .deb     the program folder as /usr/lib/kx-launcher with data/ a link to
+#            /var/games/kx-launcher, the players' writable data, which the
+#            maintainer scripts make, give to group "games" (group-writable,
+#            setgid; players join that group) and fill with the shipped
+#            configurations through kx-update-configs; the defaults in
+#            /usr/share/kx-launcher, the command /usr/games/kx-launcher, the
+#            desktop entry, the icons, the AppStream metadata, the manual
+#            page, the copyright and the changelog below /usr/share.
 #   .tar.gz  the program folder itself, to unpack where the user can write,
-#            with the desktop entry and the icons in share/ beside it.
+#            with kx-update-configs, the licence and the changelog beside the
+#            launcher, and the defaults, the desktop entry and the icons in
+#            share/.
+# Both are reproducible: CPack takes every file's time from
+# SOURCE_DATE_EPOCH, which packaging/CPackLayout.cmake sets to the commit's
+# time, and the documents are compressed without names or times.
 # For Windows CPack makes a ZIP of the program folder and an NSIS installer
 # (both also from a mingw-w64 build on Linux, with Debian's nsis).
 #
@@ -139,47 +146,44 @@ if(WIN32)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/README.txt
           DESTINATION ${KX_INSTALL_DIR} COMPONENT program)
 
-  # The launcher's own licence, at the top of the program folder with a name
-  # that Windows opens.
-  if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
-    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${KX_INSTALL_DIR}
-            RENAME LICENSE.txt COMPONENT program)
-  endif()
-
-  # The shipped DOSBox configurations once more, as the defaults of this
-  # version, and the defaults of each earlier version, each in a folder of
-  # its own: the installer puts the configurations into data\_dosbox\ through
-  # kx-update-configs, which keeps the ones the player changed (a ZIP
-  # install updated by hand does it by the same rule, README.txt).
-  file(GLOB kx_shipped_configs ${PROJECT_SOURCE_DIR}/data/_dosbox/KX*.conf)
-  install(FILES ${kx_shipped_configs} DESTINATION ${KX_INSTALL_DIR}/defaults COMPONENT program)
-  set(kx_earlier_versions)
-  if(NOT DEFINED KX_EARLIER_DEFAULTS_DIR)
-    set(KX_EARLIER_DEFAULTS_DIR ${PROJECT_SOURCE_DIR}/data/earlier)
-  endif()
-  file(GLOB kx_earlier_dirs LIST_DIRECTORIES true ${KX_EARLIER_DEFAULTS_DIR}/*)
-  foreach(kx_dir IN LISTS kx_earlier_dirs)
-    if(IS_DIRECTORY ${kx_dir})
-      get_filename_component(kx_version ${kx_dir} NAME)
-      file(GLOB kx_configs ${kx_dir}/KX*.conf)
-      install(FILES ${kx_configs} DESTINATION ${KX_INSTALL_DIR}/defaults/${kx_version} COMPONENT program)
-      list(APPEND kx_earlier_versions ${kx_version})
-    endif()
-  endforeach()
+  # The launcher's own licence and the changelog at the top of the program
+  # folder, with names Windows opens: the licence as it is, the changelog
+  # made readable for Notepad (UTF-8 with a byte-order mark, CR LF) as
+  # README.txt above.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${KX_INSTALL_DIR}
+          RENAME LICENSE.txt COMPONENT program)
+  set(kx_changelog_in ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kx_changelog_in})
+  file(READ ${kx_changelog_in} kx_changelog)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/packaging/CHANGELOG.txt
+       CONTENT "${kx_byte_order_mark}${kx_changelog}" @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/CHANGELOG.txt
+          DESTINATION ${KX_INSTALL_DIR} COMPONENT program)
 
   # The installer: our own NSIS script (packaging/windows), for the current
-  # user, into a folder the player can write to. What it does for each
-  # configuration, and the folders of the earlier defaults, are written for
-  # it into an NSIS header of the build folder.
+  # user, into a folder the player can write to. The program folder holds
+  # kx-update-configs and the defaults (src/update: defaults\dosbox\ this
+  # version's configurations, defaults\previous\<version>\ each earlier
+  # one's), by which the installer puts the configurations into
+  # data\_dosbox\ (packaging/windows/staging.cmake). Which configurations
+  # there are, and the earlier versions, are written for it into an NSIS
+  # header of the build folder.
+  file(GLOB kx_shipped_configs ${PROJECT_SOURCE_DIR}/data/_dosbox/KX*.conf)
+  file(GLOB kx_earlier_versions LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/packaging/previous
+       ${PROJECT_SOURCE_DIR}/packaging/previous/*)
+  list(FILTER kx_earlier_versions INCLUDE REGEX "^[0-9.]+$")
+  list(SORT kx_earlier_versions)
   set(kx_nsis_header ${CMAKE_CURRENT_BINARY_DIR}/packaging/configs.nsh)
-  set(kx_nsh "; Made by cmake/Packaging.cmake from data/_dosbox.\n!macro KX_FOR_EACH_CONFIG MACRO\n")
+  set(kx_nsh "; Made by cmake/Packaging.cmake from data/_dosbox and packaging/previous.\n"
+             "!macro KX_FOR_EACH_CONFIG MACRO\n")
+  string(JOIN "" kx_nsh ${kx_nsh})
   foreach(kx_config IN LISTS kx_shipped_configs)
     get_filename_component(kx_name ${kx_config} NAME_WE)
     string(APPEND kx_nsh "  !insertmacro \${MACRO} ${kx_name}\n")
   endforeach()
   string(APPEND kx_nsh "!macroend\n!define KX_EARLIER_DEFAULTS '")
   foreach(kx_version IN LISTS kx_earlier_versions)
-    string(APPEND kx_nsh " \"\${PROGRAM_DIR}\\defaults\\${kx_version}\"")
+    string(APPEND kx_nsh " \"\${PROGRAM_DIR}\\defaults\\previous\\${kx_version}\"")
   endforeach()
   string(APPEND kx_nsh "'\n")
   file(CONFIGURE OUTPUT ${kx_nsis_header} CONTENT "${kx_nsh}" @ONLY)
@@ -217,14 +221,25 @@ if(WIN32)
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_GENERATOR DEB TGZ)
 
-  # The program folder of the .deb, and the executable in it.
-  set(CPACK_KX_DEB_PROGRAM_DIR /opt/kx-launcher)
-  cmake_path(APPEND CPACK_KX_DEB_PROGRAM_DIR ${KX_INSTALL_DIR} kx-launcher OUTPUT_VARIABLE kx_deb_executable)
-  cmake_path(NORMAL_PATH kx_deb_executable)
-  cmake_path(APPEND CPACK_KX_DEB_PROGRAM_DIR ${KX_INSTALL_DIR} data OUTPUT_VARIABLE KX_DEB_DATA_DIR)
-  cmake_path(NORMAL_PATH KX_DEB_DATA_DIR)
+  # The .deb follows the file system hierarchy: the program folder (the
+  # launcher, kx-update-configs and data/) in /usr/lib/kx-launcher, data/ being
+  # a link to the players' writable data in /var/games/kx-launcher, which the
+  # maintainer scripts make and fill; the shipped configurations as defaults
+  # in /usr/share/kx-launcher. The launcher finds its folder through
+  # /proc/self/exe, which resolves the command's link, and data/ beside it.
+  set(CPACK_KX_DEB_PROGRAM_DIR /usr/lib/kx-launcher)
+  set(KX_DEB_DATA_DIR /var/games/kx-launcher)
+  set(KX_DEB_DEFAULTS_DIR /usr/share/kx-launcher)
+  set(CPACK_KX_DEB_DEFAULTS_DIR ${KX_DEB_DEFAULTS_DIR})
+  cmake_path(APPEND CPACK_KX_DEB_PROGRAM_DIR ${KX_INSTALL_DIR} OUTPUT_VARIABLE KX_DEB_PROGRAM_DIR)
+  cmake_path(NORMAL_PATH KX_DEB_PROGRAM_DIR)
+  string(REGEX REPLACE "/$" "" KX_DEB_PROGRAM_DIR "${KX_DEB_PROGRAM_DIR}")
+  set(kx_packaging ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+  file(MAKE_DIRECTORY ${kx_packaging})
 
-  # Desktop integration: the menu entry and the icons in the sizes drawn.
+  # Desktop integration: the menu entry, the icons in the sizes drawn and the
+  # AppStream metadata of software centres, its releases from CHANGELOG.md.
+  set(KX_APPSTREAM_ID org.example.kx_launcher)
   install(FILES ${PROJECT_SOURCE_DIR}/src/app/kx-launcher.desktop
           DESTINATION share/applications
           COMPONENT desktop EXCLUDE_FROM_ALL)
@@ -234,24 +249,65 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
             RENAME kx-launcher.png
             COMPONENT desktop EXCLUDE_FROM_ALL)
   endforeach()
+  set(kx_changelog ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+  set(kx_metainfo ${kx_packaging}/${KX_APPSTREAM_ID}.metainfo.xml)
+  add_custom_command(
+    OUTPUT ${kx_metainfo}
+    COMMAND ${CMAKE_COMMAND} -DIN=${kx_changelog} -DOUT=${kx_metainfo} -DFORMAT=appstream
+            -DTEMPLATE=${PROJECT_SOURCE_DIR}/packaging/kx-launcher.metainfo.xml.in
+            -DKX_APPSTREAM_ID=${KX_APPSTREAM_ID} -DKX_GAMES_HOST=${KX_GAMES_HOST}
+            -P ${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake
+    DEPENDS ${kx_changelog} ${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake
+            ${PROJECT_SOURCE_DIR}/packaging/kx-launcher.metainfo.xml.in
+    COMMENT "AppStream metadata from CHANGELOG.md"
+    VERBATIM)
+  install(FILES ${kx_metainfo} DESTINATION share/metainfo COMPONENT desktop EXCLUDE_FROM_ALL)
 
-  # The command on PATH for the .deb: a link to the executable in /opt. The
-  # link is absolute, as links from one top-level folder into another are.
-  set(kx_command_link ${CMAKE_CURRENT_BINARY_DIR}/packaging/kx-launcher)
-  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packaging)
-  file(CREATE_LINK ${kx_deb_executable} ${kx_command_link} SYMBOLIC)
-  install(FILES ${kx_command_link} DESTINATION bin COMPONENT command EXCLUDE_FROM_ALL)
+  # The .deb's documents: the DEP-5 copyright, the Debian changelog made from
+  # CHANGELOG.md, the manual page; compressed without a name or a time
+  # (gzip -n), so that the same sources give the same bytes.
+  set(kx_debian_changelog ${kx_packaging}/changelog)
+  set(kx_manual ${kx_packaging}/kx-launcher.6)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/kx-launcher.6 ${kx_manual} @ONLY)
+  add_custom_command(
+    OUTPUT ${kx_debian_changelog}.gz ${kx_manual}.gz
+    COMMAND ${CMAKE_COMMAND} -DIN=${kx_changelog} -DOUT=${kx_debian_changelog} -DFORMAT=debian
+            -DPACKAGE=${CPACK_PACKAGE_NAME} -DMAINTAINER=${CPACK_PACKAGE_CONTACT}
+            -P ${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake
+    COMMAND gzip -9nf ${kx_debian_changelog}
+    COMMAND gzip -9nkf ${kx_manual}
+    DEPENDS ${kx_changelog} ${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake ${kx_manual}
+    COMMENT "The .deb's changelog from CHANGELOG.md, and its manual page"
+    VERBATIM)
+  add_custom_target(kx_package_documents ALL DEPENDS ${kx_debian_changelog}.gz ${kx_manual}.gz
+                                                    ${kx_metainfo})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${kx_debian_changelog}.gz
+          DESTINATION share/doc/${CPACK_PACKAGE_NAME} COMPONENT documents EXCLUDE_FROM_ALL)
+  install(FILES ${kx_manual}.gz DESTINATION share/man/man6 COMPONENT documents EXCLUDE_FROM_ALL)
+  # The .tar.gz's top folder holds the licence and the changelog as they are.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${kx_changelog} DESTINATION .
+          COMPONENT notes EXCLUDE_FROM_ALL)
 
-  # The maintainer scripts: postinst makes data/ writable for group "games",
-  # postrm tidies up on purge.
-  set(KX_DEB_PROGRAM_DIR ${CPACK_KX_DEB_PROGRAM_DIR})
+  # The command for the .deb, /usr/games/kx-launcher (games have their
+  # commands there), a link to the executable: relative within /usr. The
+  # program folder's data/, a link to the players' data: absolute, from one
+  # top-level folder into another.
+  file(RELATIVE_PATH kx_command_target /usr/games ${KX_DEB_PROGRAM_DIR}/kx-launcher)
+  file(CREATE_LINK ${kx_command_target} ${kx_packaging}/kx-launcher SYMBOLIC)
+  install(FILES ${kx_packaging}/kx-launcher DESTINATION games COMPONENT command EXCLUDE_FROM_ALL)
+  file(CREATE_LINK ${KX_DEB_DATA_DIR} ${kx_packaging}/data SYMBOLIC)
+  install(FILES ${kx_packaging}/data DESTINATION ${KX_INSTALL_DIR} COMPONENT data_link
+          EXCLUDE_FROM_ALL)
+
+  # The maintainer scripts: preinst moves 0.1's data out of /opt, postinst
+  # makes the data folder, updates its configurations and gives it to group
+  # "games", postrm tidies up on purge.
   set(kx_maintainer_scripts)
-  foreach(script postinst postrm)
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/${script}.in
-                   ${CMAKE_CURRENT_BINARY_DIR}/packaging/${script}
+  foreach(script preinst postinst postrm)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/${script}.in ${kx_packaging}/${script}
                    @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
                    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-    list(APPEND kx_maintainer_scripts ${CMAKE_CURRENT_BINARY_DIR}/packaging/${script})
+    list(APPEND kx_maintainer_scripts ${kx_packaging}/${script})
   endforeach()
 
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
@@ -266,6 +322,8 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS dosbox)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${kx_maintainer_scripts})
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  # The .tar.gz in the order of its names (packaging/SortedArchive.cmake).
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/SortedArchive.cmake)
 endif()
 
 include(CPack)

@@ -13,6 +13,7 @@ packages=(
   xz-utils perl zip unzip autoconf automake libtool
   nasm strace acl procps
   locales
+  lintian appstream desktop-file-utils debootstrap
 )
 
 sudo_cmd=()

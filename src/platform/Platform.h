@@ -138,6 +138,11 @@ private:
 // system cannot tell it (on Linux, /proc not mounted or the path too long).
 std::optional<std::string> executablePath();
 
+// The arguments the running program was given after its own name, in UTF-8:
+// on Windows from the system's wide command line (argv is in the ANSI code
+// page there, which may lack a letter of a path), elsewhere argv as it is.
+std::vector<std::string> programArguments(int argc, char** argv);
+
 // The folders where the start script's program would be looked for when it is
 // in none of them; nothing when it is found. The program is taken from folder
 // first, then from the folders of PATH, a relative one (an empty one, ".",

@@ -38,6 +38,10 @@ std::optional<std::string> executablePath() {
     }
 }
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+}
+
 namespace posix {
 
 std::vector<std::string> programFolders(const std::string& folder) {

@@ -5,6 +5,8 @@
 #include "platform/Platform.h"
 #include "platform/windows/Helpers.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -26,6 +28,18 @@ std::optional<std::string> executablePath() {
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::vector<std::string> programArguments(int, char**) {
+    int count = 0;
+    wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> result;
+    if (!arguments)
+        return result;
+    for (int i = 1; i < count; ++i)
+        result.push_back(narrow(arguments[i], CP_UTF8));
+    ::LocalFree(arguments);
+    return result;
 }
 
 namespace {
