@@ -174,7 +174,7 @@ if(WIN32)
   list(FILTER kx_earlier_versions INCLUDE REGEX "^[0-9.]+$")
   list(SORT kx_earlier_versions)
   set(kx_nsis_header ${CMAKE_CURRENT_BINARY_DIR}/packaging/configs.nsh)
-  set(kx_nsh "; Made by cmake/Packaging.cmake from data/_dosbox and packaging/previous.\n"
+  set(kx_nsh "# Made by cmake/Packaging.cmake from data/_dosbox and packaging/previous.\n"
              "!macro KX_FOR_EACH_CONFIG MACRO\n")
   string(JOIN "" kx_nsh ${kx_nsh})
   foreach(kx_config IN LISTS kx_shipped_configs)
