@@ -137,6 +137,16 @@ if(WIN32)
   # ASCII, as every name in the ZIP: a ZIP tool reads a name without the UTF-8
   # mark in the OEM code page, and README.txt is the name players look for
   # beside a program. The uninstaller removes it with the rest of the program.
+  # Its update section names the command that brings a ZIP install's
+  # configurations over by the installer's rule.
+  file(GLOB kx_earlier_versions LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/packaging/previous
+       ${PROJECT_SOURCE_DIR}/packaging/previous/*)
+  list(FILTER kx_earlier_versions INCLUDE REGEX "^[0-9.]+$")
+  list(SORT kx_earlier_versions)
+  set(KX_UPDATE_COMMAND "kx-update-configs.exe data\\_dosbox defaults\\dosbox")
+  foreach(kx_version IN LISTS kx_earlier_versions)
+    string(APPEND KX_UPDATE_COMMAND " defaults\\previous\\${kx_version}")
+  endforeach()
   set(kx_readme_in ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kx_readme_in})
   file(READ ${kx_readme_in} kx_readme)
@@ -169,10 +179,6 @@ if(WIN32)
   # there are, and the earlier versions, are written for it into an NSIS
   # header of the build folder.
   file(GLOB kx_shipped_configs ${PROJECT_SOURCE_DIR}/data/_dosbox/KX*.conf)
-  file(GLOB kx_earlier_versions LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/packaging/previous
-       ${PROJECT_SOURCE_DIR}/packaging/previous/*)
-  list(FILTER kx_earlier_versions INCLUDE REGEX "^[0-9.]+$")
-  list(SORT kx_earlier_versions)
   set(kx_nsis_header ${CMAKE_CURRENT_BINARY_DIR}/packaging/configs.nsh)
   set(kx_nsh "# Made by cmake/Packaging.cmake from data/_dosbox and packaging/previous.\n"
              "!macro KX_FOR_EACH_CONFIG MACRO\n")

@@ -2,7 +2,7 @@
 # Updates under Wine, as a player meets them: a table of cases, run one after
 # the other in one Wine prefix set to Windows 10 whose user is Иван (so that
 # the installers' default folder is C:\Games\KX Launcher), starting with
-# release 0.1's installer (reference-installer.sh builds it once from commit
+# release 0.1's installer (reference-0.1.sh builds it once from commit
 # 1bb48bd) and a player's game, saved game and DOSBox setting. After each
 # case:
 #   - the installer's (or uninstaller's) exit code;
@@ -20,10 +20,14 @@
 #     default.
 # Where a case says so, the installed launcher is started on a virtual
 # display and must show the game present (row 5) and the others absent.
+# Then 0.1's ZIP, unpacked, with the same player's things, is updated as the
+# new ZIP's README.txt says, with the command it names: the games and the
+# configurations as after the installer's update, and the launcher shows the
+# game.
 #
 #   check-updates.sh <build folder> <output folder> <source folder> <Qt prefix> <DOSBox prefix>
-# The new installer is the one cpack made in <build folder>/packages; 0.1's
-# is kept in <build folder>/reference-0.1.
+# The new packages are the ones cpack made in <build folder>/packages; 0.1's
+# are kept in <build folder>/reference-0.1.
 set -euo pipefail
 
 build=$1
@@ -33,9 +37,11 @@ begin_checks "$2"
 prefix="$work/wine"
 export USER=Иван LOGNAME=Иван # Wine names the profile after the user
 
-old_installer=$("$lib_dir/reference-installer.sh" "$source_dir" "$build/reference-0.1" "$4" "$5" | tail -n 1)
+old_packages=$("$lib_dir/reference-0.1.sh" "$source_dir" "$build/reference-0.1" "$4" "$5" | tail -n 1)
+old_installer=$old_packages/kx-launcher-0.1-win64.exe
 new_installer=$(ls "$build"/packages/kx-launcher-*-win64.exe)
-note "0.1: $old_installer; new: $new_installer"
+new_zip=$(ls "$build"/packages/kx-launcher-*-win64.zip)
+note "0.1: $old_packages; new: $new_installer, $new_zip"
 
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\KX Launcher'
 record_key='HKCU\Software\KX Launcher'
@@ -209,3 +215,33 @@ for row in "${cases[@]}"; do
   check_case "$name" "$3" "$status" "$4" "$5" "$6" "$7" "$8"
   echo "$name ($2): exit $status; entry ${windows_folder[$4]:-none}, record ${windows_folder[$5]:-none}; configurations $6; games $7"
 done
+
+# --- the ZIP, updated as its README.txt says ------------------------------------
+unpacked=$prefix/drive_c/Spiele
+mkdir -p "$unpacked"
+(cd "$unpacked" && unzip -q "$old_packages/kx-launcher-0.1-win64.zip")
+old_folder=$unpacked/kx-launcher-0.1-win64
+add_players_things "$old_folder"
+(cd "$unpacked" && unzip -q "$new_zip")
+new_folder=$unpacked/kx-launcher
+[ -f "$new_folder/kx-launcher.exe" ] || fail "the new ZIP has no kx-launcher folder with the launcher"
+mv "$old_folder"/data/KX* "$new_folder/data/"
+cp "$old_folder"/data/_dosbox/KX*.conf "$new_folder/data/_dosbox/"
+# The command, as the read-me gives it: the first line after its words.
+command=$(tr -d '\r' <"$new_folder/README.txt" | awk '/выполните команду/ { found = 1; next } found && NF { print; exit }')
+[ -n "$command" ] || fail "the ZIP's README.txt names no command for the configurations"
+read -r -a words <<<"$command"
+note "the read-me's command: ${words[*]}"
+status=0
+output=$(cd "$new_folder" && "$wine_run" "$prefix" "${words[@]}") || status=$?
+((status == 0)) || fail "$command ended with $status: $output"
+[[ $output == *KX2.conf* ]] && [ "$(printf '%s\n' "$output" | grep -c .)" = 1 ] ||
+  fail "$command named other than KX2.conf as kept: $output"
+(cd "$new_folder/data" && sha256sum --quiet -c "$work/games.sha256") || fail "the ZIP's update lost games"
+configs_are "$new_folder" kept
+end_server
+start_launcher "$new_folder/kx-launcher.exe"
+wait_for 10 rows_are zip-update absent absent absent absent present absent || fail "the updated ZIP's launcher: $(rows)"
+keys_to "$main_window" key alt+F4
+launcher_ended 30 || fail "the updated ZIP's launcher did not end"
+echo "ZIP: 0.1's folder updated as README.txt says (${words[*]}): games moved, KX2.conf kept, the others the new defaults"
