@@ -162,7 +162,8 @@ check_case() {
 }
 
 # run_step <what>: old, new, "new other" (/D= the other folder), uninstall
-# (the registered install's uninstaller), "remove games" (the player deletes
+# (the registered install's uninstaller), "uninstall a copy" (the
+# uninstaller of a copy of the install), "remove games" (the player deletes
 # the folder an uninstall left). Sets status.
 run_step() {
   local folder
@@ -179,6 +180,17 @@ run_step() {
       "$wine_run" "$prefix" "$folder/Uninstall.exe" /S || status=$?
       timeout 90 "$wineserver" -w || fail "the uninstaller did not end: $(prefix_programs)"
       ;;
+    "uninstall a copy")
+      # A copy of the install, its uninstaller run: it removes the copy's
+      # program, and leaves the entries, which lead to the install.
+      folder=$(unix_path 'C:\Games\KX copy')
+      cp -r "$(unix_path "$(reg_value "$uninstall_key" InstallLocation)")" "$folder"
+      "$wine_run" "$prefix" "$folder/Uninstall.exe" /S || status=$?
+      timeout 90 "$wineserver" -w || fail "the copy's uninstaller did not end: $(prefix_programs)"
+      [ ! -e "$folder/kx-launcher.exe" ] && [ -f "$folder/data/KX5/SIERRA.EXE" ] ||
+        fail "the copy's uninstaller left the program or took the games"
+      rm -rf "$folder"
+      ;;
     "remove games") rm -rf "$(unix_path "$(reg_value "$record_key" GamesFolder)")" ;;
     *) fail "no step $1" ;;
   esac
@@ -194,6 +206,7 @@ cases=(
   "update over 0.1                     | new          | 0    | default | default | kept    | yes   | yes"
   "reinstall                           | new          | 0    | default | default | kept    | yes   | no"
   "another folder                      | new other    | 4    | default | default | kept    | yes   | no"
+  "uninstall of a copy                 | uninstall a copy | 0  | default | default | kept    | yes   | no"
   "uninstall leaving the games         | uninstall    | 0    | -       | default | left    | yes   | no"
   "another folder after the uninstall  | new other    | 4    | -       | default | left    | yes   | no"
   "install after the uninstall         | new          | 0    | default | default | kept    | yes   | yes"
