@@ -1,6 +1,7 @@
 #include "launch/ConfigUpdate.h"
 
 #include "common/Errors.h"
+#include "launch/DosboxConfig.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -10,14 +11,12 @@ namespace kx {
 
 namespace {
 
-constexpr std::string_view sectionLine = "[autoexec]";
-
 // The lines of config without its launch lines.
 std::vector<std::string> withoutLaunchLines(const LineList& config) {
     std::vector<std::string> lines = config.lines();
-    const int section = config.indexOf(sectionLine);
-    // A configuration with fewer lines there has no launch lines (play would
-    // refuse it): its lines count as they are.
+    const int section = config.indexOf(autoexecLine);
+    // A configuration with fewer lines there has no launch lines (play refuses
+    // it): its lines count as they are.
     if (section >= 0 && static_cast<std::size_t>(section) + 5 <= lines.size())
         lines.erase(lines.begin() + section + 2, lines.begin() + section + 5);
     return lines;

@@ -6,7 +6,6 @@
 namespace kx {
 
 namespace {
-constexpr std::string_view sectionLine = "[autoexec]";
 constexpr std::string_view commentLine =
     "# Lines below are written by KX Launcher before every start.";
 } // namespace
@@ -27,12 +26,12 @@ std::string runLine(int n) {
 }
 
 void setLaunchLines(LineList& config, std::string_view folder, int n) {
-    if (config.indexOf(sectionLine) < 0) {
-        config.add(std::string(sectionLine));
+    if (config.indexOf(autoexecLine) < 0) {
+        config.add(std::string(autoexecLine));
         config.add(std::string(commentLine));
     } else {
         for (int removal = 0; removal < 3; ++removal)
-            config.remove(config.indexOf(sectionLine) + 2);
+            config.remove(config.indexOf(autoexecLine) + 2);
     }
     config.add(mountLine(folder));
     config.add("c:");

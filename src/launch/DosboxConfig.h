@@ -11,6 +11,9 @@
 // never touches, then the three launch lines.
 namespace kx {
 
+// The line the launch lines follow, the line after it between them.
+inline constexpr std::string_view autoexecLine = "[autoexec]";
+
 // "mount c " + folder between double-quotes, folder being the game folder as
 // DOSBox reads it (platform::exactPath), "%" doubled.
 std::string mountLine(std::string_view folder);

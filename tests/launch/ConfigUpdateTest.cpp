@@ -144,6 +144,19 @@ TEST(ConfigUpdate, EachConfigurationAgainstTheEarlierOnesOfItsName) {
     EXPECT_EQ(contentOf(dosbox / "stdout.txt"), "");
 }
 
+// A player's file that cannot be read as a configuration (larger than any) is
+// the player's: kept, the new default beside it.
+TEST(ConfigUpdate, APlayersFileThatCannotBeReadIsKept) {
+    const std::string huge((4u << 20) + 1, '#');
+    const Folders folders(huge);
+    const auto results = folders.update();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].outcome, Outcome::Kept);
+    EXPECT_TRUE(results[0].unreadable);
+    EXPECT_EQ(contentOf(folders.dosbox / "KX2.conf"), huge);
+    EXPECT_EQ(contentOf(folders.dosbox / "KX2.conf.new"), current);
+}
+
 // An update run again finds nothing more to do, and keeps what it kept.
 TEST(ConfigUpdate, RunAgainChangesNothing) {
     const Folders folders(config("12000"));
