@@ -49,6 +49,7 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/CPackLayout.cmake)
 # Read by CPackLayout.cmake: the build folder whose install rules are packaged.
 set(CPACK_KX_BUILD_DIR ${CMAKE_BINARY_DIR})
 set(CPACK_KX_PROJECT ${PROJECT_NAME})
+# Read by CPackLayout.cmake: the commit whose time the packages carry.
 set(CPACK_KX_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 # Packages of an optimised build carry no symbols.
 if(NOT CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$")
@@ -136,6 +137,16 @@ if(WIN32)
   # ASCII, as every name in the ZIP: a ZIP tool reads a name without the UTF-8
   # mark in the OEM code page, and README.txt is the name players look for
   # beside a program. The uninstaller removes it with the rest of the program.
+  # Its update section names the command that brings a ZIP install's
+  # configurations over by the installer's rule.
+  file(GLOB kx_earlier_versions LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/packaging/previous
+       ${PROJECT_SOURCE_DIR}/packaging/previous/*)
+  list(FILTER kx_earlier_versions INCLUDE REGEX "^[0-9.]+$")
+  list(SORT kx_earlier_versions)
+  set(KX_UPDATE_COMMAND "kx-update-configs.exe data\\_dosbox defaults\\dosbox")
+  foreach(kx_version IN LISTS kx_earlier_versions)
+    string(APPEND KX_UPDATE_COMMAND " defaults\\previous\\${kx_version}")
+  endforeach()
   set(kx_readme_in ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kx_readme_in})
   file(READ ${kx_readme_in} kx_readme)
@@ -145,8 +156,45 @@ if(WIN32)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/README.txt
           DESTINATION ${KX_INSTALL_DIR} COMPONENT program)
 
+  # The launcher's own licence and the changelog at the top of the program
+  # folder, with names Windows opens: the licence as it is, the changelog
+  # made readable for Notepad (UTF-8 with a byte-order mark, CR LF) as
+  # README.txt above.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${KX_INSTALL_DIR}
+          RENAME LICENSE.txt COMPONENT program)
+  set(kx_changelog_in ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kx_changelog_in})
+  file(READ ${kx_changelog_in} kx_changelog)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/packaging/CHANGELOG.txt
+       CONTENT "${kx_byte_order_mark}${kx_changelog}" @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/CHANGELOG.txt
+          DESTINATION ${KX_INSTALL_DIR} COMPONENT program)
+
   # The installer: our own NSIS script (packaging/windows), for the current
-  # user, into a folder the player can write to.
+  # user, into a folder the player can write to. The program folder holds
+  # kx-update-configs and the defaults (src/update: defaults\dosbox\ this
+  # version's configurations, defaults\previous\<version>\ each earlier
+  # one's), by which the installer puts the configurations into
+  # data\_dosbox\ (packaging/windows/staging.cmake). Which configurations
+  # there are, and the earlier versions, are written for it into an NSIS
+  # header of the build folder.
+  file(GLOB kx_shipped_configs ${PROJECT_SOURCE_DIR}/data/_dosbox/KX*.conf)
+  set(kx_nsis_header ${CMAKE_CURRENT_BINARY_DIR}/packaging/configs.nsh)
+  set(kx_nsh "# Made by cmake/Packaging.cmake from data/_dosbox and packaging/previous.\n"
+             "!macro KX_FOR_EACH_CONFIG MACRO\n")
+  string(JOIN "" kx_nsh ${kx_nsh})
+  foreach(kx_config IN LISTS kx_shipped_configs)
+    get_filename_component(kx_name ${kx_config} NAME_WE)
+    string(APPEND kx_nsh "  !insertmacro \${MACRO} ${kx_name}\n")
+  endforeach()
+  string(APPEND kx_nsh "!macroend\n!define KX_EARLIER_DEFAULTS '")
+  foreach(kx_version IN LISTS kx_earlier_versions)
+    string(APPEND kx_nsh " \"\${PROGRAM_DIR}\\defaults\\previous\\${kx_version}\"")
+  endforeach()
+  string(APPEND kx_nsh "'\n")
+  file(CONFIGURE OUTPUT ${kx_nsis_header} CONTENT "${kx_nsh}" @ONLY)
+  set(CPACK_KX_NSIS_HEADER ${kx_nsis_header})
+  set(CPACK_KX_UPDATE_CONFIGS kx-update-configs.exe)
   set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging/windows)
   set(CPACK_PACKAGE_INSTALL_DIRECTORY "KX Launcher")
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "KX Launcher")
@@ -160,11 +208,22 @@ if(WIN32)
     message(FATAL_ERROR "No RusLetters in src/catalogue/InstallPathCheck.h")
   endif()
   set(CPACK_KX_RUS_LETTERS ${CMAKE_MATCH_1})
+  set(CPACK_KX_PROGRAM_DIR ".")
+  set(CPACK_KX_PROGRAM_SUBDIR "")
   set(CPACK_KX_EXECUTABLE kx-launcher.exe)
   if(NOT KX_INSTALL_DIR STREQUAL ".")
+    set(CPACK_KX_PROGRAM_DIR "${KX_INSTALL_DIR}")
+    string(REPLACE "/" "\\" CPACK_KX_PROGRAM_SUBDIR "\\${KX_INSTALL_DIR}")
     set(CPACK_KX_EXECUTABLE "${KX_INSTALL_DIR}/kx-launcher.exe")
     string(REPLACE "/" "\\" CPACK_KX_EXECUTABLE "${CPACK_KX_EXECUTABLE}")
   endif()
+
+  # The ZIP's top folder (CPackLayout.cmake), and what makes both packages
+  # the same bytes at every build (packaging/windows/staging.cmake: the file
+  # times; zip.cmake: the ZIP's order).
+  set(CPACK_KX_ZIP_FOLDER kx-launcher)
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/windows/staging.cmake)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/windows/zip.cmake)
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_GENERATOR DEB TGZ)
 

@@ -36,6 +36,17 @@ endif()
 # try_compile projects load this file again and need the same choice.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KX_QT_MINGW_PREFIX)
 
+# The same source gives the same programs: no link time in the PE header of
+# an executable or DLL (ld puts one there by default), and no path of the
+# source or build folder in a binary (__FILE__ in an assertion's message).
+set(KX_MINGW_REPRODUCIBLE_LINK "-Wl,--no-insert-timestamp")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${KX_MINGW_REPRODUCIBLE_LINK}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${KX_MINGW_REPRODUCIBLE_LINK}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${KX_MINGW_REPRODUCIBLE_LINK}")
+get_filename_component(kx_source_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set(CMAKE_C_FLAGS_INIT "-ffile-prefix-map=${kx_source_root}/=")
+set(CMAKE_CXX_FLAGS_INIT "-ffile-prefix-map=${kx_source_root}/=")
+
 if(KX_QT_MINGW_PREFIX)
   if(NOT EXISTS "${KX_QT_MINGW_PREFIX}/lib/cmake/Qt6/qt.toolchain.cmake")
     message(FATAL_ERROR "KX_QT_MINGW_PREFIX=${KX_QT_MINGW_PREFIX} holds no Qt 6 for Windows "
@@ -46,5 +57,5 @@ if(KX_QT_MINGW_PREFIX)
   include("${KX_QT_MINGW_PREFIX}/lib/cmake/Qt6/qt.toolchain.cmake")
 else()
   # -static also takes winpthread from its static library.
-  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -static -static-libgcc -static-libstdc++")
 endif()

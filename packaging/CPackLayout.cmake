@@ -12,7 +12,8 @@
 #   data_link  data, a link to the players' data in /var/games (.deb only)
 #   documents  share/doc/kx-launcher/copyright and changelog.gz, the manual
 #              page (.deb only)
-#   notes      LICENSE and CHANGELOG.md (.tar.gz only)
+#   notes      LICENSE and CHANGELOG.md (.tar.gz only; the Windows packages
+#              carry them as LICENSE.txt and CHANGELOG.txt in "program")
 
 set(kx_project "${CPACK_KX_BUILD_DIR};${CPACK_KX_PROJECT}")
 
@@ -55,5 +56,21 @@ elseif(CPACK_GENERATOR STREQUAL "TGZ")
       "${kx_project};defaults;/share/kx-launcher"
       "${kx_project};desktop;/")
 else()
-  set(CPACK_INSTALL_CMAKE_PROJECTS "${kx_project};program;/" "${kx_project};data;/")
+  # Windows: the program folder holds kx-update-configs beside the launcher
+  # and the defaults in defaults\ (cmake/Packaging.cmake). The ZIP's top
+  # folder has no version in its name: a newer ZIP unpacked where the old
+  # one was lands on the old folder (packaging/windows/README.txt.in says how
+  # to update so). The file's name keeps the version.
+  set(kx_top /)
+  if(CPACK_GENERATOR STREQUAL "ZIP")
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    set(kx_top /${CPACK_KX_ZIP_FOLDER})
+  endif()
+  cmake_path(APPEND kx_top ${CPACK_KX_PROGRAM_DIR} defaults OUTPUT_VARIABLE kx_defaults)
+  cmake_path(NORMAL_PATH kx_defaults)
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+      "${kx_project};program;${kx_top}"
+      "${kx_project};data;${kx_top}"
+      "${kx_project};update;${kx_top}"
+      "${kx_project};defaults;${kx_defaults}")
 endif()

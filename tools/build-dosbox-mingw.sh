@@ -53,12 +53,13 @@ step() {
 # dosbox.exe, where the launcher reads it; libtool is told that the DirectX
 # import libraries are fine to link a DLL against. DOSBox: linked
 # statically but for SDL, whose import library is named by its path (-lSDL
-# would look for a static SDL under -static).
+# would look for a static SDL under -static). Neither carries its link time
+# in its PE header, so that the same source builds the same files.
 sdl_options=(--host="$triplet" --build=x86_64-linux-gnu
   CC="$triplet-gcc-posix" --disable-static
-  lt_cv_deplibs_check_method=pass_all)
+  lt_cv_deplibs_check_method=pass_all LDFLAGS=-Wl,--no-insert-timestamp)
 dosbox_options=(--host="$triplet" --build=x86_64-linux-gnu
-  CC="$triplet-gcc-posix" CXX="$triplet-g++-posix" LDFLAGS=-static)
+  CC="$triplet-gcc-posix" CXX="$triplet-g++-posix" "LDFLAGS=-static -Wl,--no-insert-timestamp")
 
 hash=$( (cat "$0" "$here/deb-src.sh" "$changes"/*; "$triplet-g++-posix" --version | head -n 1) | sha256sum | cut -c1-12)
 prefix=$cache_root/dosbox-$dosbox_version-mingw-$hash
@@ -123,7 +124,9 @@ step "build DOSBox" make -C "$work/dosbox/src" -j"$jobs"
 
 install -m 755 "$work/dosbox/src/src/dosbox.exe" "$out/dosbox.exe"
 install -m 755 "$sdl/bin/SDL.dll" "$out/SDL.dll"
-step "strip" "$triplet-strip" --strip-unneeded "$out/dosbox.exe" "$out/SDL.dll"
+# strip writes the time of its run into the PE header, unless
+# SOURCE_DATE_EPOCH names one: 0, as the linker left it.
+step "strip" env SOURCE_DATE_EPOCH=0 "$triplet-strip" --strip-unneeded "$out/dosbox.exe" "$out/SDL.dll"
 
 # Nothing but Windows system DLLs and SDL.
 imports=$("$triplet-objdump" -p "$out/dosbox.exe" | awk '/DLL Name:/ { print $3 }' | sort -u)

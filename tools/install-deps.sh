@@ -10,7 +10,7 @@ packages=(
   mingw-w64 wine64
   clang libclang-rt-14-dev llvm clang-format
   xvfb xauth x11-utils imagemagick xdotool openbox fonts-wine fonts-liberation nsis
-  xz-utils perl unzip autoconf automake libtool
+  xz-utils perl zip unzip autoconf automake libtool
   nasm strace acl procps
   locales
   lintian appstream desktop-file-utils debootstrap

@@ -3,14 +3,19 @@
 # virtual display: the ZIP, unpacked into a folder whose name holds blanks,
 # "&" and "%", and the installer, run silently (/S) into such a folder and
 # with its defaults. Each holds DOSBox for Windows in data\_dosbox\, the
-# licences in licenses\ and the player's read-me (README.txt, UTF-8 with a
-# byte-order mark and CR LF), and no game. Each launcher must start where it
+# licences in licenses\, the launcher's own (LICENSE.txt, the GPL version 3)
+# and the changelog (CHANGELOG.txt) at the top, kx-update-configs.exe with
+# the default configurations in defaults\, and the player's read-me
+# (README.txt; it and the changelog UTF-8 with a byte-order mark and CR LF),
+# and no game. The ZIP's top folder is kx-launcher, the same for every
+# version. Each launcher must start where it
 # landed and reach its first poll (six rows, none present); with game 2 put
 # in (START.COM, a tiny DOS program that leaves DONE.TXT behind), a click on
 # its play button must start the shipped DOSBox on the display, which runs
 # the game's program. The installed launcher has its Start-menu entry; the
 # silent uninstaller removes what was installed, DOSBox with it, and leaves
-# the games and what they wrote.
+# the games and what they wrote, and the DOSBox configurations beside them
+# (check-updates.sh tries updates).
 #
 # In the players' locale (Russian, the default of KX_WINE_LOCALE) the Wine
 # user is Иван, so the profile is C:\users\Иван, as on many players'
@@ -40,10 +45,12 @@ installer=$(ls "$build"/packages/kx-launcher-*-win64.exe)
 echo "ZIP: $(du -k "$zip" | cut -f1) KiB; installer: $(du -k "$installer" | cut -f1) KiB"
 
 # has_program_and_dosbox_only <folder>: the program, the player's read-me,
-# Qt, DOSBox, the configurations and the licences; no game.
+# Qt, DOSBox, the configurations and their defaults, the licences and the
+# changelog; no game.
 has_program_and_dosbox_only() {
   local f extra
-  for f in kx-launcher.exe README.txt Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
+  for f in kx-launcher.exe README.txt LICENSE.txt CHANGELOG.txt kx-update-configs.exe \
+    defaults/dosbox/KX1v.conf defaults/dosbox/KX6.conf defaults/previous/0.1/KX1v.conf Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
     styles/qwindowsvistastyle.dll libstdc++-6.dll data/_dosbox/KX1v.conf data/_dosbox/KX6.conf \
     data/_dosbox/dosbox.exe data/_dosbox/SDL.dll licenses/README.txt licenses/DOSBox-COPYING.txt \
     licenses/DOSBox-NOTICE.txt licenses/SDL-COPYING.txt licenses/README-SDL.txt licenses/LGPL-3.txt \
@@ -51,8 +58,14 @@ has_program_and_dosbox_only() {
     [ -f "$1/$f" ] || fail "$1 has no $f"
   done
   extra=$(cd "$1" && find . -type f ! -name '*.dll' ! -name 'kx-launcher.exe' ! -path './README.txt' ! -name 'Uninstall.exe' \
-    ! -path './data/_dosbox/*.conf' ! -path './data/_dosbox/dosbox.exe' ! -path './licenses/*' | sort)
+    ! -path './data/_dosbox/*.conf' ! -path './data/_dosbox/dosbox.exe' ! -path './licenses/*' \
+    ! -path './LICENSE.txt' ! -path './CHANGELOG.txt' ! -path './kx-update-configs.exe' ! -path './defaults/*' | sort)
   [ -z "$extra" ] || fail "unexpected files in $1: $extra"
+  cmp -s "$1/LICENSE.txt" "$lib_dir/../../LICENSE" || fail "$1/LICENSE.txt is not the launcher's licence"
+  grep -q 'GNU GENERAL PUBLIC LICENSE' "$1/LICENSE.txt" && grep -q 'Version 3, 29 June 2007' "$1/LICENSE.txt" ||
+    fail "$1/LICENSE.txt is not the GPL version 3"
+  readable_in_notepad "$1/README.txt"
+  readable_in_notepad "$1/CHANGELOG.txt"
 }
 
 # dosbox_output <program folder>: the last lines of what DOSBox wrote (its
@@ -116,8 +129,8 @@ unpacked="$work/Program Files & 50% Games/unpacked"
 mkdir -p "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
 zip_folder=$(find "$unpacked" -mindepth 1 -maxdepth 1 -type d)
+[ "$zip_folder" = "$unpacked/kx-launcher" ] || fail "the ZIP's top folder is $zip_folder, not kx-launcher"
 has_program_and_dosbox_only "$zip_folder"
-readable_in_notepad "$zip_folder/README.txt"
 start_launcher "$zip_folder/kx-launcher.exe"
 wait_for 10 rows_are zip-first-poll "${all_absent[@]}" || fail "the unpacked launcher's rows: $(rows)"
 plays_game_2 "$zip_folder" zip
@@ -136,7 +149,7 @@ if $russian; then
   rm -rf "$profile/Downloads"
   mkdir -p "$profile/Downloads"
   (cd "$profile/Downloads" && unzip -q "$zip")
-  downloaded=$(find "$profile/Downloads" -mindepth 1 -maxdepth 1 -type d -name 'kx-launcher-*')
+  downloaded=$profile/Downloads/kx-launcher
   run_launcher "$downloaded/kx-launcher.exe"
   answer_box zip-in-downloads "on the Russian letters of $(winpath "$downloaded")"
   launcher_ended 30 || fail "the launcher in Downloads did not end after its message"
@@ -158,7 +171,6 @@ installs_and_plays() {
   wait_for 60 test -f "$installed/Uninstall.exe" || fail "nothing installed in $installed"
   [ -f "$shortcut" ] || fail "no Start-menu entry at $shortcut"
   has_program_and_dosbox_only "$installed"
-  readable_in_notepad "$installed/README.txt"
   end_server
   start_launcher "$installed/kx-launcher.exe"
   wait_for 10 rows_are "$2-first-poll" "${all_absent[@]}" || fail "the installed launcher's rows: $(rows)"
@@ -186,10 +198,12 @@ installs_and_plays() {
     fail "the uninstaller left the program"
   [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu entry"
   local left
-  left=$(cd "$installed" && find . -type f | sort | tr '\n' ' ')
-  [ "$left" = "./data/KX2/DONE.TXT ./data/KX2/START.COM ./data/KX5/SAVE/GAME.001 ./data/KX5/SIERRA.EXE ./data/_dosbox/rungam.bat " ] ||
+  left=$(cd "$installed" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+  [ "$left" = "./data/KX2/DONE.TXT ./data/KX2/START.COM ./data/KX5/SAVE/GAME.001 ./data/KX5/SIERRA.EXE $(printf './data/_dosbox/%s.conf ' KX1v KX2 KX3 KX4 KX5 KX6)./data/_dosbox/rungam.bat " ] ||
     fail "after the uninstall: $left"
   echo "uninstaller ($2): left $left"
+  # The player removes what is left; the next install may go elsewhere.
+  rm -rf "$installed"
 }
 
 # The folder of an earlier install, which the installer offers again: Wine
@@ -198,8 +212,9 @@ wine_reg add "$uninstall_key" /v InstallLocation \
   /d "$(winpath "$work/Program Files & 50% Games/KX Launcher")" /f
 installs_and_plays "$work/Program Files & 50% Games/KX Launcher" installed
 
-# The defaults (the uninstaller removed the earlier install's folder from the
-# registry): the per-user folder, unless the launcher would refuse it.
+# The defaults (the uninstaller removed the earlier install's entry, the
+# player the folder with the games, so the record of their folder leads
+# nowhere): the per-user folder, unless the launcher would refuse it.
 if $russian; then
   installs_and_plays "$prefix/drive_c/Games/KX Launcher" default
   # A folder below the profile, given with /D= or as an earlier install's:
