@@ -1,0 +1,22 @@
+#include "TestEnvironment.h"
+#include "WindowsFiles.h"
+
+namespace kx::test {
+
+std::optional<std::string> environmentValue(const std::string& name) {
+    const std::wstring wideName = wide(name);
+    ::SetLastError(ERROR_SUCCESS);
+    const DWORD size = ::GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (size == 0)
+        return ::GetLastError() == ERROR_ENVVAR_NOT_FOUND ? std::nullopt
+                                                          : std::optional<std::string>("");
+    std::wstring value(size, L'\0');
+    value.resize(::GetEnvironmentVariableW(wideName.c_str(), value.data(), size));
+    return utf8(value);
+}
+
+void setEnvironmentValue(const std::string& name, const std::optional<std::string>& value) {
+    ::SetEnvironmentVariableW(wide(name).c_str(), value ? wide(*value).c_str() : nullptr);
+}
+
+} // namespace kx::test
