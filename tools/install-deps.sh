@@ -9,7 +9,7 @@ packages=(
   dosbox
   mingw-w64 wine64
   clang libclang-rt-14-dev llvm clang-format
-  xvfb xauth x11-utils imagemagick xdotool openbox fonts-wine fonts-liberation nsis
+  xvfb xauth x11-utils x11-xserver-utils libx11-dev imagemagick xdotool openbox fonts-wine fonts-liberation nsis
   xz-utils perl unzip autoconf automake libtool
   nasm strace acl procps
   locales
