@@ -4,10 +4,66 @@
 # as the screen and MOUSE.TXT show them, and the check of a play from its
 # start at full screen through Alt+Enter to the window and back.
 #
-# The caller sets probe (picture-probe), game (the game folder, where
-# MOUSE.TXT appears), size (<width>x<height>), taskbar (the height of the
-# task bar's strip) and, for a display without OpenGL, no_opengl=1; it
-# defines dosbox_window (DOSBox's window, or nothing).
+# The caller gives its arguments to picture_arguments and, under Wine, sets
+# grab_kept_until_click=1: Wine's X11 driver holds a pointer grab of its own
+# for a window that covers the whole screen (its full-screen clipping, which
+# Windows does not have), and keeps it after the window has left full screen,
+# although DOSBox's SDL frees the cursor (ClipCursor(NULL)), until the next
+# click outside DOSBox's window; that grab confines the pointer to the whole
+# screen, so the pointer still leaves the window and a click in the window
+# still reaches the game: there the pointer counts as free when it can leave
+# DOSBox's window (which a capture by DOSBox, a ClipCursor to the window,
+# does not let it).
+
+# picture_arguments <build folder> <output folder> <picture-probe>
+#   <PICTURE.COM> <width>x<height> [no-opengl]: the checks' arguments, as
+# build, probe, picture_com, size and no_opengl; the output folder is
+# begin_checks's.
+picture_arguments() {
+  build=$(cd "$1" && pwd)
+  probe=$3
+  picture_com=$4
+  size=$5
+  no_opengl=
+  [ "${6:-}" != no-opengl ] || no_opengl=1
+  taskbar=40
+}
+
+# picture_folder: the program folder installed from the build (folder), with
+# PICTURE.COM as game 5's program in game.
+picture_folder() {
+  folder="$work/KX Launcher"
+  cmake --install "$build" --prefix "$folder" --component program >/dev/null
+  game="$folder/data/KX5"
+  install -D -m 644 "$picture_com" "$game/SIERRA.EXE"
+}
+
+# picture_desktop: the desktop (tests/ui/desktop.sh), without GLX for
+# no_opengl, with the other modes.
+picture_desktop() {
+  if [ -n "$no_opengl" ]; then
+    start_desktop "$size" "$taskbar" -extension GLX
+  else
+    start_desktop "$size" "$taskbar"
+  fi
+  note "desktop $DISPLAY, $size${no_opengl:+, no GLX}"
+  add_modes
+}
+
+# DOSBox's window by its caption ("DOSBox 0.74-3, Cpu speed: ..."; not the
+# console's "DOSBox Status Window").
+dosbox_window() { xdotool search --onlyvisible --name '^DOSBox 0\.74' 2>/dev/null | head -n 1; }
+
+# play_row_5: once the launcher's main window shows, a click on row 5's play.
+play_row_5() {
+  wait_for 60 find_main || fail "the main window did not show; windows: $(window_names)"
+  # The client area's corner as the server has it (xdotool's geometry adds
+  # the frame's offset once more under openbox).
+  read -r cx cy < <(xwininfo -id "$main_window" | awk -F: '/Absolute upper-left X/ {x=$2+0} /Absolute upper-left Y/ {y=$2+0} END {print x, y}')
+  sleep 2 # the first poll has enabled row 5's play button
+  shot main-window
+  click $((232 + 37)) $((row_top[5] + 12))
+}
 
 # add_modes: offers the screen other modes than its own, those no larger
 # (the virtual display's largest size is its first one), so that DOSBox
@@ -75,6 +131,18 @@ mouse() {
 
 grab_state() { "$probe" grab; }
 
+# pointer_free: no grab, or (grab_kept_until_click) a grab that lets the
+# pointer leave DOSBox's window: to the screen's corner beside the task bar.
+pointer_free() {
+  [ "$(grab_state)" = free ] && return 0
+  [ -n "${grab_kept_until_click:-}" ] || return 1
+  local x=$((${size%x*} - 4)) y=$((${size#*x} - taskbar - 4)) X Y
+  xdotool mousemove --sync "$x" "$y" 2>/dev/null || true
+  eval "$(xdotool getmouselocation --shell)"
+  note "the pointer is grabbed; moved to $x,$y it is at $X,$Y"
+  ((X == x && Y == y))
+}
+
 # pointer_at <x %> <y %>: moves the pointer there on the picture and waits
 # until the game's cursor is within one picture pixel of the same place.
 pointer_at() {
@@ -96,6 +164,9 @@ click_counts() {
   counted() { mouse && [ "$mouse_presses" = "$1" ]; }
   wait_for 5 counted "$1" || fail "the click was not counted: the game counts ${mouse_presses:-no} presses, not $1"
 }
+
+# leaves <grab state>: what pointer_free found of a grabbed pointer.
+leaves() { [ "$1" = free ] || echo " (but it leaves the window)"; }
 
 # alt_enter: Alt+Enter to DOSBox's window.
 alt_enter() {
@@ -137,14 +208,16 @@ check_play() {
   ((pic_y >= 0 && pic_y + pic_h <= height - taskbar && pic_x + pic_w <= width)) ||
     fail "the window's picture ${pic_w}x$pic_h at $pic_x,$pic_y is not inside the work area of $size"
   local window="${pic_w}x$pic_h at $pic_x,$pic_y, a pixel $col_min-$col_max by $row_min-$row_max"
-  [ "$(grab_state)" = free ] || fail "in the window, before any click, the pointer is grabbed"
+  local before_click
+  before_click=$(grab_state)
+  pointer_free || fail "in the window, before any click, the pointer is $before_click and cannot leave the window"
   pointer_at 25 25
   pointer_at 75 75
   pointer_at 10 90
   click_counts 1
-  [ "$(grab_state)" = free ] || fail "the first click in the window grabbed the pointer"
   local after_click
   after_click=$(grab_state)
+  pointer_free || fail "after the first click in the window the pointer is $after_click and cannot leave the window"
 
   # Alt+Enter again: full screen, the screen's mode kept, a click counted.
   alt_enter
@@ -154,6 +227,6 @@ check_play() {
 
   echo "on $size${no_opengl:+ without OpenGL}:"
   echo "  full screen: $full; pointer $full_grab, the game's cursor at $full_mouse"
-  echo "  Alt+Enter, the window: $window; the pointer free, the cursor within a picture pixel at 25/25, 75/75 and 10/90 %; the first click counted, the pointer then $after_click"
+  echo "  Alt+Enter, the window: $window; the pointer $before_click$(leaves "$before_click"), the cursor within a picture pixel at 25/25, 75/75 and 10/90 %; the first click counted, the pointer then $after_click$(leaves "$after_click")"
   echo "  Alt+Enter, full screen again: the screen still $(screen_size), a click counted"
 }

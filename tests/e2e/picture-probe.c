@@ -90,7 +90,8 @@ static int picture(const char* path) {
     if (!readPpm(path))
         return 2;
     /* The rows and columns that hold red pixels as the checkerboard does, a
-     * good part of them: a red spot of a window's frame (an icon) is none. */
+     * good part of them and at least as many as a picture of 320 pixels
+     * across: a red spot of a window's frame (an icon) is none. */
     int* inRow = calloc((size_t)height, sizeof(int));
     int* inColumn = calloc((size_t)width, sizeof(int));
     int most = 0;
@@ -102,7 +103,7 @@ static int picture(const char* path) {
     }
     int left = width, right = -1, top = height, bottom = -1;
     for (int y = 0; y < height; ++y)
-        if (most > 0 && inRow[y] >= most / 4) {
+        if (inRow[y] >= most / 4 && inRow[y] >= 150) {
             if (y < top)
                 top = y;
             bottom = y;
@@ -114,7 +115,7 @@ static int picture(const char* path) {
         if (inColumn[x] > mostInColumn)
             mostInColumn = inColumn[x];
     for (int x = 0; x < width; ++x)
-        if (mostInColumn > 0 && inColumn[x] >= mostInColumn / 4) {
+        if (inColumn[x] >= mostInColumn / 4 && inColumn[x] >= 90) {
             if (x < left)
                 left = x;
             right = x;

@@ -12,17 +12,11 @@
 #   picture.sh <build folder> <output folder> <picture-probe> <PICTURE.COM> <width>x<height> [no-opengl]
 set -euo pipefail
 
-build=$(cd "$1" && pwd)
-probe=$3
-picture_com=$4
-size=$5
-no_opengl=
-[ "${6:-}" != no-opengl ] || no_opengl=1
-taskbar=40
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../windows/window-lib.sh"
 source "$here/../ui/desktop.sh"
 source "$here/picture-lib.sh"
+picture_arguments "$@"
 begin_checks "$2"
 launcher_pid=
 
@@ -34,7 +28,6 @@ dosbox_pids() {
   done
   return 0
 }
-dosbox_window() { xdotool search --onlyvisible --name '^DOSBox ' 2>/dev/null | head -n 1; }
 end_play() {
   local pids
   pids=$(dosbox_pids)
@@ -45,27 +38,10 @@ end_play() {
 }
 trap 'end_play; stop_desktop; rm -rf "$work"' EXIT
 
-folder="$work/KX Launcher"
-cmake --install "$build" --prefix "$folder" --component program >/dev/null
-game="$folder/data/KX5"
-install -D -m 644 "$picture_com" "$game/SIERRA.EXE"
-
-if [ -n "$no_opengl" ]; then
-  start_desktop "$size" "$taskbar" -extension GLX
-else
-  start_desktop "$size" "$taskbar"
-fi
-note "desktop $DISPLAY, $size${no_opengl:+, no GLX}"
-add_modes
-
+picture_folder
+picture_desktop
 (cd "$folder" && QT_QPA_PLATFORM=xcb exec ./kx-launcher) >>"$out/launcher-output.txt" 2>&1 &
 launcher_pid=$!
-wait_for 30 find_main || fail "the main window did not show"
-# The client area's corner as the server has it (xdotool's geometry adds the
-# frame's offset once more under openbox).
-read -r cx cy < <(xwininfo -id "$main_window" | awk -F: '/Absolute upper-left X/ {x=$2+0} /Absolute upper-left Y/ {y=$2+0} END {print x, y}')
-sleep 2 # the first poll has enabled row 5's play button
-shot main-window
-click $((232 + 37)) $((row_top[5] + 12))
+play_row_5
 check_play
 [ -n "$(dosbox_pids)" ] || fail "DOSBox ended"
