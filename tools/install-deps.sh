@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config dpkg-dev file
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev fonts-dejavu-core
+  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libgl1-mesa-dri fonts-dejavu-core
   dosbox
   mingw-w64 wine64
   clang libclang-rt-14-dev llvm clang-format

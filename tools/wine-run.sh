@@ -31,9 +31,7 @@ export WINEDEBUG=-all
 # program makes, and it writes menu entries and file types into this
 # machine's home (~/.local/share/applications, ~/.config/menus) for programs
 # of a prefix that is gone after the test.
-# KX_WINE_DLLOVERRIDES adds a check's own (opengl32=d: a Windows without
-# OpenGL).
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${KX_WINE_DLLOVERRIDES:+;$KX_WINE_DLLOVERRIDES}"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # No window ever opens unless KX_WINE_DISPLAY names an X display for it.
 unset DISPLAY WAYLAND_DISPLAY
 if [ -n "${KX_WINE_DISPLAY:-}" ]; then export DISPLAY=$KX_WINE_DISPLAY; fi
