@@ -191,9 +191,11 @@ check_play() {
   # least 1280x960; without OpenGL the 640x480 picture that the scaler gives.
   local big='((pic_h == height || (pic_w >= 1280 && pic_h >= 960)))'
   [ -z "${no_opengl:-}" ] || big='((pic_w == 640 && pic_h == 480))'
-  settled full-screen "$big" || fail "full screen: the picture is ${pic_w:-?}x${pic_h:-?} on $size"
-  check_shape "full screen"
+  settled full-screen "$big || [ \"\$(screen_size)\" != $size ]" ||
+    fail "full screen: the picture is ${pic_w:-?}x${pic_h:-?} on $size"
   [ "$(screen_size)" = "$size" ] || fail "starting at full screen switched the screen to $(screen_size)"
+  eval "$big" || fail "full screen: the picture is ${pic_w}x$pic_h on $size"
+  check_shape "full screen"
   local full="${pic_w}x$pic_h at $pic_x,$pic_y, a pixel $col_min-$col_max by $row_min-$row_max"
   mouse || true
   local full_grab full_mouse="$((mouse_x / 2)),$mouse_y"
