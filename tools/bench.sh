@@ -6,28 +6,33 @@
 #
 #   tools/bench.sh                 every benchmark
 #   tools/bench.sh copy [play ...] only those named (copy, copy-windows, play,
-#                                  startup, idle), with only their targets built
-#                                  and their rows
+#                                  startup, idle, dosbox, dosbox-windows), with
+#                                  only their targets built and their rows
 #
 # The window benchmarks run on a virtual display of their own (Xvfb);
 # copy-windows is the copy benchmark of the Windows build (mingw-w64, the core
-# alone, no Qt), built in build/bench-mingw and run under Wine.
+# alone, no Qt), built in build/bench-mingw and run under Wine. dosbox and
+# dosbox-windows (bench/dosbox-picture.sh) are what the shipped DOSBox
+# settings cost the processor against those shipped before: Debian's dosbox,
+# and the DOSBox for Windows (tools/build-dosbox-mingw.sh) under Wine.
 #
 # Environment:
 #   KX_BENCH_DIR           folder for the file benchmarks' work (default: the
 #                          system's temporary folder); choose the file system
 #                          that matters
 #   KX_BENCH_IDLE_SECONDS  length of the idle measurement (default: 60)
+#   KX_BENCH_DOSBOX_SECONDS, KX_BENCH_DOSBOX_ROUNDS  length and rounds of the
+#                          DOSBox runs (default: 60 s, 3 rounds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(copy copy-windows play startup idle)
+all=(copy copy-windows play startup idle dosbox dosbox-windows)
 chosen=("$@")
 ((${#chosen[@]})) || chosen=("${all[@]}")
 for name in "${chosen[@]}"; do
     case " ${all[*]} " in
         *" $name "*) ;;
-        *) echo "usage: $0 [copy|copy-windows|play|startup|idle]..." >&2; exit 2 ;;
+        *) echo "usage: $0 [copy|copy-windows|play|startup|idle|dosbox|dosbox-windows]..." >&2; exit 2 ;;
     esac
 done
 chosen() { case " ${chosen[*]} " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
@@ -37,7 +42,7 @@ tools/install-deps.sh
 build=build/bench
 native=()
 for name in "${chosen[@]}"; do
-    [ "$name" = copy-windows ] || native+=("kx_bench_$name")
+    case $name in copy-windows | dosbox | dosbox-windows) ;; *) native+=("kx_bench_$name") ;; esac
 done
 if ((${#native[@]})); then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -89,6 +94,16 @@ if chosen startup; then
 fi
 if chosen idle; then
     run idle "${on_display[@]}" "$build/bench/kx_bench_idle"
+fi
+# The busy scene (every line changes in every frame), then the still one.
+if chosen dosbox; then
+    run dosbox bench/dosbox-picture.sh linux
+    KX_BENCH_DOSBOX_SCENE=still run dosbox-still bench/dosbox-picture.sh linux
+fi
+if chosen dosbox-windows; then
+    dosbox_exe=$(tools/build-dosbox-mingw.sh | tail -n 1)/dosbox.exe
+    run dosbox-windows bench/dosbox-picture.sh windows "$dosbox_exe"
+    KX_BENCH_DOSBOX_SCENE=still run dosbox-windows-still bench/dosbox-picture.sh windows "$dosbox_exe"
 fi
 
 # --- the table ----------------------------------------------------------------
@@ -163,6 +178,23 @@ if chosen startup; then
         row "$figure: launcher/window with a label and a button" \
             "$(printf '%.3fx' "$(result startup startup-text "$key")")" "none (reference)" "-"
     done
+fi
+dosbox_rows() { # dosbox_rows <system> <result file of the busy scene> <title>
+    local scene file key
+    for scene in busy still; do
+        file=$2
+        [ "$scene" = busy ] || file=$2-still
+        key=dosbox-$1-$scene
+        row "$3, $scene scene, 1920x1080, 2 cores: DOSBox's processor, now/before" \
+            "$(printf '%.2fx' "$(result "$file" "$key" ratio)") ($(result "$file" "$key" now) % of a core against $(result "$file" "$key" before) %)" \
+            "none (reference)" "-"
+    done
+}
+if chosen dosbox; then
+    dosbox_rows linux dosbox "DOSBox (Debian)"
+fi
+if chosen dosbox-windows; then
+    dosbox_rows windows dosbox-windows "DOSBox for Windows under Wine"
 fi
 echo
 echo "=== Benchmarks (full output in $results/)"

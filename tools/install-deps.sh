@@ -5,11 +5,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config dpkg-dev file
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev fonts-dejavu-core
+  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libgl1-mesa-dri fonts-dejavu-core
   dosbox
   mingw-w64 wine64
   clang libclang-rt-14-dev llvm clang-format
-  xvfb xauth x11-utils imagemagick xdotool openbox fonts-wine fonts-liberation nsis
+  xvfb xauth x11-utils x11-xserver-utils libx11-dev imagemagick xdotool openbox fonts-wine fonts-liberation nsis
   xz-utils perl zip unzip autoconf automake libtool
   nasm strace acl procps
   locales

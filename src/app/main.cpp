@@ -2,7 +2,9 @@
 // executable, the settings window, and the event loop until the main window
 // closes. It reads no command-line arguments and always exits with code 0.
 
+#include "catalogue/PathStyle.h"
 #include "catalogue/Paths.h"
+#include "launch/DosboxEnvironment.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 #include "ui/Unit1.h"
@@ -14,6 +16,9 @@
 #include <QPixmap>
 
 int main(int argc, char* argv[]) {
+    // Before any thread runs: the games' DOSBox inherits it. Where the system
+    // refuses, DOSBox starts with SDL's own choice of driver.
+    kx::prepareDosboxEnvironment(kx::nativePathStyle());
     QApplication application(argc, argv);
     // The title only: a display name would be appended to every window caption.
     QApplication::setApplicationName(kx::ui::applicationTitle());

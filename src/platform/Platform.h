@@ -169,6 +169,15 @@ enum class ProgramFault {
 };
 ProgramFault programFault(const std::string& path);
 
+// --- the environment of started programs (Environment.cpp) -------------------
+
+// Sets the variable name to value in this program's own environment, which
+// every program it starts inherits, unless name is set there already, to any
+// value (an empty one too): a value the user gave stays. True when the
+// variable is set once it returns; false when the system refused to set it.
+// Not while another thread may read the environment: at start-up.
+bool setEnvironmentDefault(const std::string& name, const std::string& value) noexcept;
+
 // --- the code pages of the programs that read a play's files (CodePages.cpp) --
 
 // The programs that read what a play writes: a program its own configuration

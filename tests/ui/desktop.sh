@@ -28,10 +28,12 @@ stop_desktop() {
 # managed <window>: the window manager has put a frame around the window.
 desktop_managed() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "$1"; }
 
-# start_desktop <width>x<height> <task bar height>: exports DISPLAY.
+# start_desktop <width>x<height> <task bar height> [Xvfb options...]: exports
+# DISPLAY. The options are the server's (-extension GLX: a display without
+# OpenGL).
 start_desktop() {
   desktop_dir=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$desktop_dir/display" >"$desktop_dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp "${@:3}" 3>"$desktop_dir/display" >"$desktop_dir/xvfb.log" 2>&1 &
   desktop_xvfb=$!
   local i
   for i in $(seq 100); do grep -q '^[0-9][0-9]*$' "$desktop_dir/display" && break; sleep 0.1; done

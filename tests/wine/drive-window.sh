@@ -7,8 +7,9 @@
 #     and the two links (pixels at the layout's places);
 #   - play: the start script runs through Wine's own cmd.exe and starts the
 #     recording dosbox.exe, which must see "-conf KX2.conf" in the DOSBox
-#     folder and the game folder in the mount line; an empty dosbox.exe gets
-#     the message box and no start script;
+#     folder and the game folder in the mount line, and SDL's windib video
+#     driver in its environment; an empty dosbox.exe gets the message box
+#     and no start script;
 #   - find on the PC: the file dialog answered by typing a path, progress in
 #     the caption, the row turning present;
 #   - the download links: the address handed to the shell (Wine's browser
@@ -32,6 +33,7 @@ prefix="$build/wine"
 # --- the program folder -------------------------------------------------------
 folder="$work/Program Files & 50% Games/KX Launcher"
 cmake --install "$build" --prefix "$folder" --component program >/dev/null
+cmake --install "$build" --prefix "$folder" --component data >/dev/null
 install -m 755 "$recorder" "$folder/data/_dosbox/dosbox.exe"
 mkdir -p "$folder/data/KX2"
 printf 'game' >"$folder/data/KX2/START.COM"
@@ -57,7 +59,9 @@ mapfile -t lines < <(tr -d '\r' <"$record")
 [ "${lines[0]}" = "-conf KX2.conf" ] || fail "dosbox.exe arguments: ${lines[0]}"
 [ "${lines[1]}" = "$(winpath "$folder/data/_dosbox")" ] || fail "dosbox.exe folder: ${lines[1]}"
 [ "${lines[2]}" = "$(winpath "$folder/data/KX2")" ] || fail "mounted folder: ${lines[2]}"
-echo "play: dosbox.exe ran in ${lines[1]} with ${lines[0]}, mounting ${lines[2]}"
+# The launcher's own choice of SDL's video driver, for the player without one.
+[ "${lines[3]}" = windib ] || fail "dosbox.exe's SDL_VIDEODRIVER: ${lines[3]}"
+echo "play: dosbox.exe ran in ${lines[1]} with ${lines[0]}, mounting ${lines[2]}, SDL_VIDEODRIVER=${lines[3]}"
 
 # --- a DOSBox that is no program ------------------------------------------------------
 # An empty dosbox.exe: play says so and names it, and starts nothing.

@@ -29,6 +29,7 @@ export WINEPREFIX=$prefix
 
 folder="$work/KX Launcher"
 cmake --install "$build" --prefix "$folder" --component program >/dev/null
+cmake --install "$build" --prefix "$folder" --component data >/dev/null
 : >"$folder/data/_dosbox/dosbox.exe"
 mkdir -p "$folder/data/KX2"
 printf 'game' >"$folder/data/KX2/START.COM"

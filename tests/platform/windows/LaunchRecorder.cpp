@@ -7,6 +7,7 @@
 //   line 3: the folder of the last "mount c" line of the configuration named
 //           after -conf, read the way DOSBox reads it: in the ANSI code page,
 //           and as a line of a batch file, where "%%" stands for "%"
+//   line 4: SDL_VIDEODRIVER of its environment, "(not set)" without one
 // and adds its arguments as a line to launch-log.txt next to itself, which so
 // holds every start of the folder's DOSBox. With KX_RECORDER_RUNS_MS set it
 // then runs that many milliseconds more, as DOSBox would.
@@ -81,9 +82,17 @@ int main() {
     wchar_t folder[4 * MAX_PATH];
     const DWORD folderLength = ::GetCurrentDirectoryW(4 * MAX_PATH, folder);
 
+    wchar_t driver[64];
+    ::SetLastError(ERROR_SUCCESS);
+    const DWORD driverLength = ::GetEnvironmentVariableW(L"SDL_VIDEODRIVER", driver, 64);
+    const std::string videoDriver =
+        driverLength == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND
+            ? "(not set)"
+            : toUtf8(std::wstring_view(driver, driverLength < 64 ? driverLength : 0));
+
     const std::string record = toUtf8(arguments) + "\n" +
                                toUtf8(std::wstring_view(folder, folderLength)) + "\n" +
-                               mountFolder(readFile(configName)) + "\n";
+                               mountFolder(readFile(configName)) + "\n" + videoDriver + "\n";
 
     wchar_t self[4 * MAX_PATH];
     std::wstring path(self, ::GetModuleFileNameW(nullptr, self, 4 * MAX_PATH));
