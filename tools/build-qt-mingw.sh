@@ -75,7 +75,13 @@ options=(
   -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF -DFEATURE_movie=OFF
   -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF
   -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+  # The same bytes from every build: no link time in a PE header.
+  -DCMAKE_SHARED_LINKER_FLAGS=-Wl,--no-insert-timestamp
+  -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp
 )
+# ... and no path of the build folder (a new one each time) in a DLL: the
+# compiler writes source paths as below the build folder's root.
+reproducible_flags() { echo "-ffile-prefix-map=$1/=/"; }
 
 # One change to the source: Qt's bundled HarfBuzz is built without its font
 # subsetter, which no part of Qt calls (3 % of the build's compile time; the
@@ -84,7 +90,7 @@ drop_unused_sources() {
   sed -i '/^        src\/hb-subset[-a-z0-9]*\.cc/d' "$1/src/3rdparty/harfbuzz-ng/CMakeLists.txt"
 }
 
-hash=$( (printf '%s\n' "$qt_version" "$toolchain" "${options[@]}"; declare -f drop_unused_sources) |
+hash=$( (printf '%s\n' "$qt_version" "$toolchain" "${options[@]}"; declare -f drop_unused_sources reproducible_flags) |
   sha256sum | cut -c1-12)
 prefix=$cache_root/qt-$qt_version-mingw-$hash
 
@@ -127,6 +133,7 @@ say "configuring (about 990 build steps follow)"
 cmake -G Ninja -S "$src" -B "$work/build" \
   -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64-posix.cmake" \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DCMAKE_C_FLAGS="$(reproducible_flags "$work")" -DCMAKE_CXX_FLAGS="$(reproducible_flags "$work")" \
   "${options[@]}" >"$work/configure.log" 2>&1 || {
   tail -n 40 "$work/configure.log" >&2
   exit 1
@@ -139,7 +146,9 @@ cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 || {
 # What each build step took (ninja's log: start and end in ms, then the
 # output), kept for measuring which parts of Qt cost the most.
 cp "$work/build/.ninja_log" "$prefix/ninja-steps.log"
-cmake --install "$work/build" --strip >"$work/install.log" 2>&1 || {
+# strip gives a PE file the time SOURCE_DATE_EPOCH names, else the current
+# one: 0, as the linker left it.
+SOURCE_DATE_EPOCH=0 cmake --install "$work/build" --strip >"$work/install.log" 2>&1 || {
   tail -n 20 "$work/install.log" >&2
   exit 1
 }
@@ -151,7 +160,7 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
   [ -f "$found" ] || found=$(find /usr/lib/gcc/$triplet /usr/$triplet -name "$dll" 2>/dev/null | head -n 1)
   [ -f "$found" ] || { say "cannot find $dll"; exit 1; }
   install -m 644 "$found" "$prefix/bin/$dll"
-  "$triplet-strip" --strip-unneeded "$prefix/bin/$dll"
+  SOURCE_DATE_EPOCH=0 "$triplet-strip" --strip-unneeded "$prefix/bin/$dll"
 done
 
 touch "$prefix/.kx-complete"

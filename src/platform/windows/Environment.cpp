@@ -3,7 +3,7 @@
 // without one of its own (the command interpreter, and what it runs).
 
 #include "platform/Platform.h"
-#include "platform/windows/WideText.h"
+#include "platform/windows/Utf16.h"
 
 #include <windows.h>
 
