@@ -88,8 +88,8 @@ hash=$( (printf '%s\n' "$qt_version" "$toolchain" "${options[@]}"; declare -f dr
   sha256sum | cut -c1-12)
 prefix=$cache_root/qt-$qt_version-mingw-$hash
 
-# shellcheck source=tools/build-cache.sh
-. "$(dirname "$0")/build-cache.sh"
+# shellcheck source=tools/lib/build-cache.sh
+. "$(dirname "$0")/lib/build-cache.sh"
 cache_enter "$prefix"
 start=$SECONDS
 
@@ -98,10 +98,10 @@ start=$SECONDS
 
 # Debian's source package, through deb-src entries made from the system's own
 # apt sources (fetch_debian_source adds them where apt has none), in either
-# form (see deb-src.sh): Qt's build files are made by CMake when it
+# form (see lib/deb-src.sh): Qt's build files are made by CMake when it
 # configures, so no Debian patch leaves a generated file stale.
-# shellcheck source=tools/deb-src.sh
-. "$(dirname "$0")/deb-src.sh"
+# shellcheck source=tools/lib/deb-src.sh
+. "$(dirname "$0")/lib/deb-src.sh"
 say "fetching Debian's qt6-base source"
 fetch_debian_source qt6-base "$qt_version" "$work/qt" "$work/fetch-qt.log" || {
   say "fetching qt6-base failed"

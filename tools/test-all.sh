@@ -31,7 +31,7 @@ toolchain_log=build/mingw-toolchain.log
 # A process group of its own, so that an early failure ends it whole.
 # Both builds take Debian's sources: apt learns of them first, once.
 setsid nice -n 19 bash -c '
-  . tools/deb-src.sh && ensure_deb_src qt6-base || exit 1
+  . tools/lib/deb-src.sh && ensure_deb_src qt6-base || exit 1
   tools/build-qt-mingw.sh >/dev/null &
   qt=$!
   tools/build-dosbox-mingw.sh >/dev/null &

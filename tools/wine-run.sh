@@ -17,7 +17,7 @@ fi
 prefix=$1
 shift
 
-source "$(dirname "$0")/wine-paths.sh"
+source "$(dirname "$0")/lib/wine-paths.sh"
 if [ ! -x "$wine" ] || [ ! -x "$wineserver" ]; then
   echo "$0: Wine is not installed (Debian package wine64)" >&2
   exit 2

@@ -5,8 +5,8 @@
 
 lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 wine_run="$lib_dir/../../tools/wine-run.sh"
-# shellcheck source=tools/wine-paths.sh
-source "$lib_dir/../../tools/wine-paths.sh"
+# shellcheck source=tools/lib/wine-paths.sh
+source "$lib_dir/../../tools/lib/wine-paths.sh"
 xvfb_pid=
 wine_pid=
 watch_pid=
