@@ -24,20 +24,12 @@ jobs=${KX_QT_MINGW_JOBS:-$(nproc)}
 
 say() { echo "build-qt-mingw: $*" >&2; }
 
-# The toolchain Qt is built with. It stays in the Qt folder: Qt's own
-# qt.toolchain.cmake loads it again when the launcher is built.
-read -r -d '' toolchain <<EOF || true
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER ${triplet}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${triplet}-g++-posix)
-set(CMAKE_RC_COMPILER ${triplet}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-EOF
+# The toolchain Qt is built with, the launcher's own. A copy stays in the Qt
+# folder: Qt's own qt.toolchain.cmake loads it again when the launcher is
+# built. What it sets (its lines but the comments and blank ones) is part of
+# the folder's hash.
+toolchain_file=$(dirname "$0")/../cmake/mingw-w64-posix.cmake
+toolchain=$(sed '/^#/d; /^[[:space:]]*$/d' "$toolchain_file")
 
 # Only what the launcher and its tests use. The tablet feature is off because
 # Debian's source drops the wintab headers that the windows plugin would need;
@@ -119,9 +111,8 @@ if grep -q 'hb-subset[-a-z0-9]*\.cc' "$src/src/3rdparty/harfbuzz-ng/CMakeLists.t
   exit 1
 fi
 
-printf '%s\n' "$toolchain" >"$work/toolchain.cmake"
 mkdir -p "$prefix"
-install -m 644 "$work/toolchain.cmake" "$prefix/mingw-w64-posix.cmake"
+install -m 644 "$toolchain_file" "$prefix/mingw-w64-posix.cmake"
 
 say "configuring (about 990 build steps follow)"
 cmake -G Ninja -S "$src" -B "$work/build" \
