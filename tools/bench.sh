@@ -40,16 +40,13 @@ for name in "${chosen[@]}"; do
     [ "$name" = copy-windows ] || native+=("kx_bench_$name")
 done
 if ((${#native[@]})); then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-          -DKX_BUILD_UI=ON -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=ON >/dev/null
-    cmake --build "$build" -j2 --target "${native[@]}"
+    cmake --preset bench >/dev/null
+    cmake --build --preset bench -j2 --target "${native[@]}"
 fi
 windows_build=build/bench-mingw
 if chosen copy-windows; then
-    cmake -S . -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-          -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-          -DKX_BUILD_UI=OFF -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=ON >/dev/null
-    cmake --build "$windows_build" -j2 --target kx_bench_copy
+    cmake --preset bench-mingw >/dev/null
+    cmake --build --preset bench-mingw -j2 --target kx_bench_copy
 fi
 
 results=$build/results
