@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layout of the C++ files
-# (tools/check-format.sh), builds the launcher with its tests and runs every
-# test: the Linux build, the sanitizers, the fuzz targets, and the Windows
+# Installs what is missing, builds the launcher with its tests and runs every
+# test: the Linux build (the layout of the C++ files among its tests,
+# tools/check-format.sh), the sanitizers, the fuzz targets, and the Windows
 # build under Wine (tools/check-mingw.sh).
 #
 # The Windows toolchain (Qt and DOSBox for Windows, built once per machine and
@@ -24,7 +24,6 @@ timed() {
 }
 
 timed "install" tools/install-deps.sh
-timed "format" tools/check-format.sh
 
 mkdir -p build
 toolchain_log=build/mingw-toolchain.log
