@@ -9,7 +9,8 @@
 #                                  startup, idle), with only their targets built
 #                                  and their rows
 #
-# The window benchmarks run on a virtual display of their own (Xvfb);
+# The window benchmarks run on a virtual display of their own (Xvfb,
+# tools/lib/display.sh);
 # copy-windows is the copy benchmark of the Windows build (mingw-w64, the core
 # alone, no Qt), built in build/bench-mingw and run under Wine.
 #
@@ -55,7 +56,16 @@ dir_args=()
 if [ -n "${KX_BENCH_DIR:-}" ]; then
     dir_args=(--dir "$KX_BENCH_DIR")
 fi
-on_display=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
+# shellcheck source=tools/lib/display.sh
+source tools/lib/display.sh
+# on_display <command...>: runs the command on a virtual display of its own.
+on_display() {
+    (
+        trap stop_virtual_display EXIT
+        start_virtual_display 1280x1024x24
+        "$@"
+    )
+}
 
 run() {
     local name=$1
@@ -82,10 +92,10 @@ if chosen play; then
     fi
 fi
 if chosen startup; then
-    run startup "${on_display[@]}" "$build/bench/kx_bench_startup"
+    run startup on_display "$build/bench/kx_bench_startup"
 fi
 if chosen idle; then
-    run idle "${on_display[@]}" "$build/bench/kx_bench_idle"
+    run idle on_display "$build/bench/kx_bench_idle"
 fi
 
 # --- the table ----------------------------------------------------------------
