@@ -33,7 +33,7 @@ scene_argument=A
 [ "$scene" = busy ] || scene_argument=
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/ui/desktop.sh"
-source "$root/tools/wine-paths.sh"
+source "$root/tools/lib/wine-paths.sh"
 
 work=$(mktemp -d)
 dosbox_pid=
@@ -101,10 +101,10 @@ run() {
   sleep 5 # past the start and the first frames
   local d0 x0 d1 x1
   d0=$(ticks "$dosbox_pid")
-  x0=$(ticks "$desktop_xvfb")
+  x0=$(ticks "$virtual_display_pid")
   sleep "$seconds"
   d1=$(ticks "$dosbox_pid")
-  x1=$(ticks "$desktop_xvfb")
+  x1=$(ticks "$virtual_display_pid")
   kill "$dosbox_pid" 2>/dev/null || true
   wait "$runner" 2>/dev/null || true
   [ "$system" != windows ] || WINEPREFIX=$work/wine "$wineserver" -w 2>/dev/null || true

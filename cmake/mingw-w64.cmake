@@ -1,7 +1,5 @@
-# Cross-compiling for 64-bit Windows with Debian's mingw-w64.
-#
-# The posix thread model is taken where it is installed: std::thread and the
-# other threading parts of the standard library need it.
+# Cross-compiling for 64-bit Windows with Debian's mingw-w64, posix thread
+# model (mingw-w64-posix.cmake, which Qt for Windows is built with too).
 #
 # With KX_QT_MINGW_PREFIX (a cache variable, or the environment variable of that
 # name) naming a Qt for Windows built by tools/build-qt-mingw.sh, Qt's own
@@ -11,24 +9,7 @@
 # Without Qt, the runtime libraries are linked statically, so the programs run
 # on Windows (and under Wine) without extra DLLs next to them.
 
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(KX_MINGW_TRIPLET x86_64-w64-mingw32)
-
-find_program(KX_MINGW_CXX NAMES ${KX_MINGW_TRIPLET}-g++-posix ${KX_MINGW_TRIPLET}-g++ REQUIRED)
-find_program(KX_MINGW_CC NAMES ${KX_MINGW_TRIPLET}-gcc-posix ${KX_MINGW_TRIPLET}-gcc REQUIRED)
-find_program(KX_MINGW_RC NAMES ${KX_MINGW_TRIPLET}-windres REQUIRED)
-
-set(CMAKE_C_COMPILER ${KX_MINGW_CC})
-set(CMAKE_CXX_COMPILER ${KX_MINGW_CXX})
-set(CMAKE_RC_COMPILER ${KX_MINGW_RC})
-
-set(CMAKE_FIND_ROOT_PATH /usr/${KX_MINGW_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include("${CMAKE_CURRENT_LIST_DIR}/mingw-w64-posix.cmake")
 
 if(NOT KX_QT_MINGW_PREFIX AND DEFINED ENV{KX_QT_MINGW_PREFIX})
   set(KX_QT_MINGW_PREFIX "$ENV{KX_QT_MINGW_PREFIX}")

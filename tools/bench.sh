@@ -9,7 +9,8 @@
 #                                  startup, idle, dosbox, dosbox-windows), with
 #                                  only their targets built and their rows
 #
-# The window benchmarks run on a virtual display of their own (Xvfb);
+# The window benchmarks run on a virtual display of their own (Xvfb,
+# tools/lib/display.sh);
 # copy-windows is the copy benchmark of the Windows build (mingw-w64, the core
 # alone, no Qt), built in build/bench-mingw and run under Wine. dosbox and
 # dosbox-windows (bench/dosbox-picture.sh) are what the shipped DOSBox
@@ -45,16 +46,13 @@ for name in "${chosen[@]}"; do
     case $name in copy-windows | dosbox | dosbox-windows) ;; *) native+=("kx_bench_$name") ;; esac
 done
 if ((${#native[@]})); then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-          -DKX_BUILD_UI=ON -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=ON >/dev/null
-    cmake --build "$build" -j2 --target "${native[@]}"
+    cmake --preset bench >/dev/null
+    cmake --build --preset bench -j2 --target "${native[@]}"
 fi
 windows_build=build/bench-mingw
 if chosen copy-windows; then
-    cmake -S . -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-          -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-          -DKX_BUILD_UI=OFF -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=ON >/dev/null
-    cmake --build "$windows_build" -j2 --target kx_bench_copy
+    cmake --preset bench-mingw >/dev/null
+    cmake --build --preset bench-mingw -j2 --target kx_bench_copy
 fi
 
 results=$build/results
@@ -63,7 +61,16 @@ dir_args=()
 if [ -n "${KX_BENCH_DIR:-}" ]; then
     dir_args=(--dir "$KX_BENCH_DIR")
 fi
-on_display=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
+# shellcheck source=tools/lib/display.sh
+source tools/lib/display.sh
+# on_display <command...>: runs the command on a virtual display of its own.
+on_display() {
+    (
+        trap stop_virtual_display EXIT
+        start_virtual_display 1280x1024x24
+        "$@"
+    )
+}
 
 run() {
     local name=$1
@@ -90,10 +97,10 @@ if chosen play; then
     fi
 fi
 if chosen startup; then
-    run startup "${on_display[@]}" "$build/bench/kx_bench_startup"
+    run startup on_display "$build/bench/kx_bench_startup"
 fi
 if chosen idle; then
-    run idle "${on_display[@]}" "$build/bench/kx_bench_idle"
+    run idle on_display "$build/bench/kx_bench_idle"
 fi
 # The busy scene (every line changes in every frame), then the still one.
 if chosen dosbox; then

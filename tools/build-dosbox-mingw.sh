@@ -61,17 +61,17 @@ sdl_options=(--host="$triplet" --build=x86_64-linux-gnu
 dosbox_options=(--host="$triplet" --build=x86_64-linux-gnu
   CC="$triplet-gcc-posix" CXX="$triplet-g++-posix" "LDFLAGS=-static -Wl,--no-insert-timestamp")
 
-hash=$( (cat "$0" "$here/deb-src.sh" "$changes"/*; "$triplet-g++-posix" --version | head -n 1) | sha256sum | cut -c1-12)
+hash=$( (cat "$0" "$here/lib/deb-src.sh" "$changes"/*; "$triplet-g++-posix" --version | head -n 1) | sha256sum | cut -c1-12)
 prefix=$cache_root/dosbox-$dosbox_version-mingw-$hash
 
-# shellcheck source=tools/build-cache.sh
-. "$here/build-cache.sh"
+# shellcheck source=tools/lib/build-cache.sh
+. "$here/lib/build-cache.sh"
 cache_enter "$prefix"
 start=$SECONDS
 
 "$here/install-deps.sh" >&2
-# shellcheck source=tools/deb-src.sh
-. "$here/deb-src.sh"
+# shellcheck source=tools/lib/deb-src.sh
+. "$here/lib/deb-src.sh"
 
 say "fetching Debian's libsdl1.2 and dosbox sources"
 fetch_debian_source libsdl1.2 "$sdl_version" "$work/sdl" "$work/fetch-sdl.log" ||
@@ -167,7 +167,7 @@ cp /usr/share/doc/mingw-w64-common/copyright "$out/licenses/mingw-w64-runtime-co
 for package in sdl dosbox; do
   find "$work/$package" -maxdepth 1 -type f \( -name '*.dsc' -o -name '*.tar.*' \) -exec cp {} "$out/source/" \;
 done
-cp "$0" "$here/deb-src.sh" "$here/build-cache.sh" "$out/source/"
+cp "$0" "$here/lib/deb-src.sh" "$here/lib/build-cache.sh" "$out/source/"
 cat >"$out/source/README.txt" <<EOF
 The source of dosbox.exe and SDL.dll as shipped in data\\_dosbox\\ of KX Launcher.
 
@@ -178,8 +178,9 @@ The source of dosbox.exe and SDL.dll as shipped in data\\_dosbox\\ of KX Launche
 - changes/: every change made to them for Windows.
 - build-dosbox-mingw.sh (with deb-src.sh and build-cache.sh): the script that
   built both, with Debian 12's mingw-w64 ($("$triplet-g++-posix" --version | head -n 1)).
-  It lies in the tools/ folder of the launcher's source; run there on Debian 12
-  it fetches the same source packages and builds the same files.
+  It lies in the tools/ folder of the launcher's source, the other two in
+  tools/lib/; run there on Debian 12 it fetches the same source packages and
+  builds the same files.
 EOF
 
 touch "$out/.kx-complete"

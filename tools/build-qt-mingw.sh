@@ -24,20 +24,12 @@ jobs=${KX_QT_MINGW_JOBS:-$(nproc)}
 
 say() { echo "build-qt-mingw: $*" >&2; }
 
-# The toolchain Qt is built with. It stays in the Qt folder: Qt's own
-# qt.toolchain.cmake loads it again when the launcher is built.
-read -r -d '' toolchain <<EOF || true
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER ${triplet}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${triplet}-g++-posix)
-set(CMAKE_RC_COMPILER ${triplet}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-EOF
+# The toolchain Qt is built with, the launcher's own. A copy stays in the Qt
+# folder: Qt's own qt.toolchain.cmake loads it again when the launcher is
+# built. What it sets (its lines but the comments and blank ones) is part of
+# the folder's hash.
+toolchain_file=$(dirname "$0")/../cmake/mingw-w64-posix.cmake
+toolchain=$(sed '/^#/d; /^[[:space:]]*$/d' "$toolchain_file")
 
 # Only what the launcher and its tests use. The tablet feature is off because
 # Debian's source drops the wintab headers that the windows plugin would need;
@@ -94,8 +86,8 @@ hash=$( (printf '%s\n' "$qt_version" "$toolchain" "${options[@]}"; declare -f dr
   sha256sum | cut -c1-12)
 prefix=$cache_root/qt-$qt_version-mingw-$hash
 
-# shellcheck source=tools/build-cache.sh
-. "$(dirname "$0")/build-cache.sh"
+# shellcheck source=tools/lib/build-cache.sh
+. "$(dirname "$0")/lib/build-cache.sh"
 cache_enter "$prefix"
 start=$SECONDS
 
@@ -104,10 +96,10 @@ start=$SECONDS
 
 # Debian's source package, through deb-src entries made from the system's own
 # apt sources (fetch_debian_source adds them where apt has none), in either
-# form (see deb-src.sh): Qt's build files are made by CMake when it
+# form (see lib/deb-src.sh): Qt's build files are made by CMake when it
 # configures, so no Debian patch leaves a generated file stale.
-# shellcheck source=tools/deb-src.sh
-. "$(dirname "$0")/deb-src.sh"
+# shellcheck source=tools/lib/deb-src.sh
+. "$(dirname "$0")/lib/deb-src.sh"
 say "fetching Debian's qt6-base source"
 fetch_debian_source qt6-base "$qt_version" "$work/qt" "$work/fetch-qt.log" || {
   say "fetching qt6-base failed"
@@ -125,9 +117,8 @@ if grep -q 'hb-subset[-a-z0-9]*\.cc' "$src/src/3rdparty/harfbuzz-ng/CMakeLists.t
   exit 1
 fi
 
-printf '%s\n' "$toolchain" >"$work/toolchain.cmake"
 mkdir -p "$prefix"
-install -m 644 "$work/toolchain.cmake" "$prefix/mingw-w64-posix.cmake"
+install -m 644 "$toolchain_file" "$prefix/mingw-w64-posix.cmake"
 
 say "configuring (about 990 build steps follow)"
 cmake -G Ninja -S "$src" -B "$work/build" \

@@ -16,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-source tools/wine-paths.sh
+source tools/lib/wine-paths.sh
 
 start=$SECONDS
 wine_prefix=$PWD/build/mingw/wine

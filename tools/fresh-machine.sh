@@ -40,25 +40,13 @@ fi
 
 # The mirror of bookworm's main component, as this system's apt sources name
 # it (deb822 .sources files first, then a one-line sources.list).
-mirror=$(
-  {
-    for f in /etc/apt/sources.list.d/*.sources; do
-      [ -f "$f" ] || continue
-      awk 'BEGIN { RS = "" }
-           /(^|\n)Types:[^\n]*(^|[ \t])deb([ \t]|\n|$)/ && /(^|\n)Suites:[^\n]*[ \t]bookworm([ \t]|\n|$)/ &&
-           /(^|\n)Components:[^\n]*[ \t]main([ \t]|\n|$)/ {
-             if (match($0, /(^|\n)URIs:[ \t]*[^ \t\n]+/)) {
-               uri = substr($0, RSTART, RLENGTH); sub(/^\n?URIs:[ \t]*/, "", uri); print uri
-             }
-           }' "$f"
-    done
-    if [ -f /etc/apt/sources.list ]; then
-      awk '$1 == "deb" && $0 ~ /[ \t]bookworm[ \t]/ && $0 ~ /[ \t]main([ \t]|$)/ {
-             for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/) { print $i; break }
-           }' /etc/apt/sources.list
-    fi
-  } | head -n 1
-)
+# shellcheck source=tools/lib/deb-src.sh
+. "$here/tools/lib/deb-src.sh"
+mirror=$(apt_deb_sources | awk 'BEGIN { RS = "" }
+  !found && /(^|\n)Suites:([^\n]*[ \t])?bookworm([ \t]|\n|$)/ && /(^|\n)Components:([^\n]*[ \t])?main([ \t]|\n|$)/ &&
+  match($0, /(^|\n)URIs:[ \t]*[^ \t\n]+/) {
+    uri = substr($0, RSTART, RLENGTH); sub(/^\n?URIs:[ \t]*/, "", uri); print uri; found = 1
+  }')
 [ -n "$mirror" ] || { say "this system's apt sources name no mirror of bookworm main"; exit 1; }
 
 # remove_root ROOT: removes a root with its lock and debootstrap's log. A
@@ -125,7 +113,6 @@ mount --bind /dev/pts "$root/dev/pts"
 mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
 git clone -q "$here" "$root/work/main"
 git -C "$root/work/main" -c advice.detachedHead=false checkout -q "$commit"
-if [ -d "$here/../shared" ]; then cp -a "$here/../shared" "$root/work/shared"; fi
 say "root ready in $((SECONDS - from)) s; commit $commit"
 from=$SECONDS
 status=0

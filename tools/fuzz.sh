@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer in build/fuzz (warnings are errors, as in the dev
-# preset), then runs each on a fresh copy of its seed corpus for
+# UndefinedBehaviorSanitizer in build/fuzz (the fuzz preset; warnings are
+# errors, as in the dev preset), then runs each on a fresh copy of its seed corpus for
 # KX_FUZZ_SECONDS seconds (30 unless set). Fails when a
 # target crashes or finds a broken property; the input that did it is kept in
 # build/fuzz/artifacts/<target>/ and can be replayed with
@@ -16,14 +16,11 @@ targets=(fuzz_line_list fuzz_dosbox_config fuzz_interpreter_config)
 
 # kx_core is instrumented for coverage (fuzzer-no-link) and checked by both
 # sanitizers; the targets add -fsanitize=fuzzer themselves (fuzz/CMakeLists.txt).
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
-flags+=" -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS"
-cmake -S . -B build/fuzz -G Ninja \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  -DKX_BUILD_UI=OFF -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=OFF -DKX_BUILD_FUZZ=ON
-cmake --build build/fuzz -j2 --target "${targets[@]}"
+cmake --preset fuzz
+cmake --build --preset fuzz -j2 --target "${targets[@]}"
 
+# The targets run here, not through ctest: the sanitizer options that the
+# presets give the builds and their tests.
 export ASAN_OPTIONS="detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 failed=()

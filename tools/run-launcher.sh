@@ -38,30 +38,18 @@ else
 fi
 echo "Starting the launcher on a virtual display (Xvfb) instead."
 
-# A display number that no X server uses.
-number=99
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
-    number=$((number + 1))
-done
-export DISPLAY=:$number
-
-xvfb_pid=
+# shellcheck source=tools/lib/display.sh
+source tools/lib/display.sh
 launcher_pid=
 stop() {
-    for pid in $launcher_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-    done
+    [ -z "$launcher_pid" ] || { kill "$launcher_pid" 2>/dev/null && wait "$launcher_pid" 2>/dev/null || true; }
+    stop_virtual_display
 }
 trap stop EXIT
 trap 'exit 130' INT TERM
 
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    display_answers && break
-    sleep 0.1
-done
-display_answers || { echo "Xvfb did not start on $DISPLAY" >&2; exit 1; }
+start_virtual_display 1024x768x24
+display_answers || { echo "Xvfb does not answer on $DISPLAY" >&2; exit 1; }
 
 "$program" &
 launcher_pid=$!

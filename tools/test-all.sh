@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layout of the C++ files
-# (tools/check-format.sh), builds the launcher with its tests and runs every
-# test: the Linux build, the sanitizers, the fuzz targets, and the Windows
+# Installs what is missing, builds the launcher with its tests and runs every
+# test: the Linux build (the layout of the C++ files among its tests,
+# tools/check-format.sh), the sanitizers, the fuzz targets, and the Windows
 # build under Wine (tools/check-mingw.sh).
 #
 # The Windows toolchain (Qt and DOSBox for Windows, built once per machine and
@@ -24,14 +24,13 @@ timed() {
 }
 
 timed "install" tools/install-deps.sh
-timed "format" tools/check-format.sh
 
 mkdir -p build
 toolchain_log=build/mingw-toolchain.log
 # A process group of its own, so that an early failure ends it whole.
 # Both builds take Debian's sources: apt learns of them first, once.
 setsid nice -n 19 bash -c '
-  . tools/deb-src.sh && ensure_deb_src qt6-base || exit 1
+  . tools/lib/deb-src.sh && ensure_deb_src qt6-base || exit 1
   tools/build-qt-mingw.sh >/dev/null &
   qt=$!
   tools/build-dosbox-mingw.sh >/dev/null &

@@ -8,6 +8,15 @@
 # once, even when several tests start at the same time; without a program the
 # script only makes it. Output lines lose the CR of their CR LF, so that CMake
 # and ctest read them like native output.
+#
+# Under load, Wine now and then ends a program it never started: status 1,
+# no output, in a few hundredths of a second. A started program always has
+# its executable mapped by Wine's module loader, whose trace channel
+# (WINEDEBUG=+loaddll) says so ("Loaded L"...\\program.exe" at ...") before
+# the program's first instruction. A program that failed without that line is
+# started once more, and the log says so with what was seen; a program that
+# started and failed is never run again. The loader's lines are left out of
+# the output shown (KX_WINE_OUTPUT's file keeps them).
 set -euo pipefail
 
 if (($# < 1)); then
@@ -17,7 +26,7 @@ fi
 prefix=$1
 shift
 
-source "$(dirname "$0")/wine-paths.sh"
+source "$(dirname "$0")/lib/wine-paths.sh"
 if [ ! -x "$wine" ] || [ ! -x "$wineserver" ]; then
   echo "$0: Wine is not installed (Debian package wine64)" >&2
   exit 2
@@ -25,7 +34,8 @@ fi
 
 export WINEPREFIX=$prefix
 export WINELOADER=$wine WINESERVER=$wineserver
-export WINEDEBUG=-all
+export WINEDEBUG=-all,+loaddll
+loader_line='^[0-9a-f]*:trace:loaddll:'
 # No Mono and no Gecko: their installers would ask questions. No menu
 # builder: Wine would start it with each desktop and for each shortcut a
 # program makes, and it writes menu entries and file types into this
@@ -80,15 +90,36 @@ else
   output=$(mktemp)
   trap 'rm -f "$output"' EXIT
 fi
-"$wineserver" -p5 </dev/null >/dev/null 2>&1 || true
-size_before=$(stat -c %s "$output" 2>/dev/null || echo 0)
-status=0
-"$wine" "$@" </dev/null >>"$output" 2>&1 || status=$?
-[ -n "${KX_WINE_OUTPUT:-}" ] || tr -d '\r' <"$output"
+# What the last start added to the output, and that part without the
+# loader's lines (each read whole: no end of a pipe closed early).
+added_output() { tail -c +$((size_before + 1)) "$output"; }
+loader_lines() { added_output | LC_ALL=C grep -a "$loader_line"; }
+# The program's executable as the loader names it: its name without a folder,
+# .exe where it has no extension (cmd, reg).
+executable=${1##*[/\\]}
+[[ $executable == *.* ]] || executable+=.exe
+mapped_line() { loader_lines | LC_ALL=C grep -aiF "\\$executable\" at "; }
+program_output() { added_output | LC_ALL=C sed "/$loader_line/d"; }
+# run_once: starts the program, sets status and the seconds it took.
+run_once() {
+  size_before=$(stat -c %s "$output" 2>/dev/null || echo 0)
+  local from=${EPOCHREALTIME/[.,]/} us
+  status=0
+  "$wineserver" -p5 </dev/null >/dev/null 2>&1 || true
+  "$wine" "$@" </dev/null >>"$output" 2>&1 || status=$?
+  us=$((${EPOCHREALTIME/[.,]/} - from))
+  printf -v took '%d.%02d' $((us / 1000000)) $((us % 1000000 / 10000))
+}
+run_once "$@"
+if ((status != 0)) && [ -z "$(mapped_line)" ]; then
+  echo "$0: Wine never started $1: it ended with status $status after $took s, and its module loader (WINEDEBUG=+loaddll) wrote no line 'Loaded ...\\$executable', which every started program has ($(loader_lines | wc -l) other lines of the loader); starting it once more" >&2
+  run_once "$@"
+fi
+[ -n "${KX_WINE_OUTPUT:-}" ] || LC_ALL=C sed "/$loader_line/d" "$output" | tr -d '\r'
 # A program that fails without a word (killed, or never started by Wine)
 # still says how it ended, also where KX_WINE_OUTPUT's file holds what an
 # earlier program wrote.
-if ((status != 0)) && [ "$(stat -c %s "$output" 2>/dev/null || echo 0)" = "$size_before" ]; then
+if ((status != 0)) && [ "$(program_output | wc -c)" = 0 ]; then
   echo "$0: $1 wrote nothing and ended with status $status" >&2
 fi
 exit "$status"

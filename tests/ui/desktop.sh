@@ -11,16 +11,16 @@
 # command's status. Sourced, it gives start_desktop and stop_desktop.
 set -euo pipefail
 
+# shellcheck source=tools/lib/display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/display.sh"
 desktop_dir=
-desktop_xvfb=
 desktop_wm=
 
 stop_desktop() {
   [ -z "$desktop_wm" ] || kill "$desktop_wm" 2>/dev/null || true
-  [ -z "$desktop_xvfb" ] || kill "$desktop_xvfb" 2>/dev/null || true
   [ -z "$desktop_wm" ] || wait "$desktop_wm" 2>/dev/null || true
-  [ -z "$desktop_xvfb" ] || wait "$desktop_xvfb" 2>/dev/null || true
-  desktop_wm= desktop_xvfb=
+  desktop_wm=
+  stop_virtual_display
   [ -z "$desktop_dir" ] || rm -rf "$desktop_dir"
   desktop_dir=
 }
@@ -33,12 +33,8 @@ desktop_managed() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "$1"; }
 # OpenGL).
 start_desktop() {
   desktop_dir=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp "${@:3}" 3>"$desktop_dir/display" >"$desktop_dir/xvfb.log" 2>&1 &
-  desktop_xvfb=$!
+  start_virtual_display "$1x24" "${@:3}" || return 1
   local i
-  for i in $(seq 100); do grep -q '^[0-9][0-9]*$' "$desktop_dir/display" && break; sleep 0.1; done
-  grep -q '^[0-9][0-9]*$' "$desktop_dir/display" || { echo "Xvfb told no display: $(cat "$desktop_dir/xvfb.log")" >&2; return 1; }
-  export DISPLAY=:$(cat "$desktop_dir/display")
   cat >"$desktop_dir/rc.xml" <<RC
 <?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">

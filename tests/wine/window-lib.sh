@@ -5,8 +5,10 @@
 
 lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 wine_run="$lib_dir/../../tools/wine-run.sh"
-# shellcheck source=tools/wine-paths.sh
-source "$lib_dir/../../tools/wine-paths.sh"
+# shellcheck source=tools/lib/wine-paths.sh
+source "$lib_dir/../../tools/lib/wine-paths.sh"
+# shellcheck source=tools/lib/display.sh
+source "$lib_dir/../../tools/lib/display.sh"
 xvfb_pid=
 wine_pid=
 watch_pid=
@@ -65,7 +67,7 @@ stop_window_checks() {
   end_dosbox || true
   # The next check may start at once: the server is gone before this returns.
   WINEPREFIX=$prefix end_server
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  stop_virtual_display
 }
 
 # wait_for <seconds> <command...>: until the command succeeds.
@@ -93,19 +95,12 @@ check_code_pages() {
 }
 
 # Makes the Wine prefix, points the shell's browser at a recorder that appends
-# each address it is given to $work/urls.txt, and starts a virtual display.
-# The server chooses its display number itself (-displayfd) and tells it only
-# once it listens there: a number held by another server, of this root or of
-# another one sharing its abstract X sockets (a chroot, a container) whose
-# lock files this root cannot see, is never taken, and the check drives no
-# server but its own.
+# each address it is given to $work/urls.txt, and starts a virtual display of
+# the check's own (tools/lib/display.sh): the check drives no server but its
+# own.
 start_display() {
-  local number_file=$work/display-number
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  wait_for 20 grep -q '^[0-9][0-9]*$' "$number_file" ||
-    fail "Xvfb told no display number: $(kill -0 "$xvfb_pid" 2>/dev/null && echo runs || echo ended); $(tail -n 3 "$work/xvfb.log")"
-  export DISPLAY=:$(cat "$number_file")
+  start_virtual_display 1024x768x24 2>"$work/display-error" || fail "$(cat "$work/display-error")"
+  xvfb_pid=$virtual_display_pid
   own_display || fail "the server on $DISPLAY is not this check's Xvfb ($xvfb_pid)"
   note "display $DISPLAY: Xvfb $xvfb_pid"
 
