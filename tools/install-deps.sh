@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config dpkg-dev file
+  cmake ninja-build g++ pkg-config dpkg-dev file git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libgl1-mesa-dri fonts-dejavu-core
   dosbox
