@@ -196,14 +196,19 @@ expect_purged() {
 # The installed launcher, started in the root on the offscreen platform with
 # the first-poll probe, reaches its first poll within 30 seconds. It finds
 # its folder through /proc, mounted for it in a mount namespace of its own,
-# which ends with it.
+# which ends with it. That namespace's mounts are made private, so that the
+# mount never reaches the system's; where "/" is no mount point, as in a
+# chroot (the fresh machine's, whose namespace keeps its mounts private
+# already), unshare cannot do that and leaves the propagation as it is.
+propagation=private
+unshare --mount --propagation private true 2>/dev/null || propagation=unchanged
 expect_launcher_starts() {
     cp "$probe" "$root/tmp/first-poll-probe.so"
     local report=$work/first-poll
     exec {report_fd}>"$report"
     mkdir -p "$root/tmp/runtime"
     chmod 700 "$root/tmp/runtime"
-    unshare --mount --propagation private -- sh -c 'mount -t proc proc "$1/proc" && exec chroot "$@"' \
+    unshare --mount --propagation "$propagation" -- sh -c 'mount -t proc proc "$1/proc" && exec chroot "$@"' \
         sh "$root" env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp/runtime \
         LD_PRELOAD=/tmp/first-poll-probe.so KX_BENCH_REPORT_FD=$report_fd \
         /usr/games/kx-launcher >"$work/launcher.log" 2>&1 &
