@@ -90,6 +90,15 @@ readable_in_notepad() {
     fail "$1 has line ends other than CR LF"
 }
 
+# raise_dosbox: DOSBox's window above the start script's console. DOSBox
+# sets its mode anew when the game ends, and for a moment its window may be
+# found by no search, so a caller looks it up again until a raise takes.
+raise_dosbox() {
+  local window
+  window=$(shown_window '^DOSBox')
+  [ -n "$window" ] && xdotool windowraise "$window" 2>/dev/null
+}
+
 # plays_game_2 <program folder> <shot name>: with START.COM as game 2, a click
 # on the row's play button starts the shipped DOSBox, which runs it; DOSBox is
 # ended afterwards.
@@ -106,7 +115,7 @@ plays_game_2() {
   # SDL keeps DOSBox's output beside it, where the launcher quotes it from.
   grep -q 'DOSBox' "$1/data/_dosbox/stdout.txt" 2>/dev/null ||
     fail "DOSBox's output is not in data/_dosbox/stdout.txt: $(ls "$1/data/_dosbox")"
-  xdotool windowraise "$(shown_window '^DOSBox')" # above the start script's console
+  wait_for 20 raise_dosbox || fail "DOSBox's window could not be raised; windows: $(window_names)"
   sleep 1
   shot "$2-dosbox"
   end_dosbox || fail "DOSBox did not end"

@@ -100,13 +100,12 @@ find_dialog() { # the window that was not there before the click
 wait_for 20 find_dialog || fail "the file dialog did not open"
 sleep 1
 shot file-dialog
-(
-  # The caption, as often as it can be read, while the copy runs.
-  while kill -0 "$wine_pid" 2>/dev/null; do
-    xdotool getwindowname "$main_window" 2>/dev/null || true
-    sleep 0.02
-  done
-) >"$work/captions.txt" &
+# The caption at each change the X server reports, read by one client that
+# waits for the changes (xprop -spy), started before the copy: a client
+# started anew for each reading could miss a copy that lasts a fraction of a
+# second on a loaded machine. A line as xprop gives it:
+#   WM_NAME(UTF8_STRING) = "-- Идёт копирование игры... -- (40%)"
+xprop -spy -id "$main_window" WM_NAME >"$work/captions.txt" 2>/dev/null &
 captions_pid=$!
 # Typed into the dialog's file name box, then Enter; typed again while the
 # dialog takes no keys yet (it fills its folder view first).
@@ -122,9 +121,9 @@ dialog_open && fail "the file dialog took no answer"
 wait_for 120 test -f "$folder/data/KX3/PIC.400" || fail "game 3 was not copied in"
 wait_for 20 rows_are after-copy absent present present absent absent absent || fail "row 3 did not turn present"
 kill "$captions_pid" 2>/dev/null || true
-grep -q '%)$' "$work/captions.txt" || fail "no progress in the caption: $(sort -u "$work/captions.txt" | head -n 5)"
+grep -q '%)"$' "$work/captions.txt" || fail "no progress in the caption: $(sort -u "$work/captions.txt" | head -n 5)"
 [ "$(xdotool getwindowname "$main_window")" = "KX Launcher 0.1b" ] || fail "the caption did not come back"
-echo "find: progress captions seen: $(grep -c '%)$' "$work/captions.txt") readings, $(grep '%)$' "$work/captions.txt" | sort -u | wc -l) distinct"
+echo "find: progress captions seen: $(grep -c '%)"$' "$work/captions.txt") readings, $(grep '%)"$' "$work/captions.txt" | sort -u | wc -l) distinct"
 cmp -s "$games/RESOURCE.000" "$folder/data/KX3/RESOURCE.000" || fail "RESOURCE.000 differs after the copy"
 
 # --- an error, in the error box -----------------------------------------------------
