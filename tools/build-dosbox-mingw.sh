@@ -168,13 +168,22 @@ for package in sdl dosbox; do
   find "$work/$package" -maxdepth 1 -type f \( -name '*.dsc' -o -name '*.tar.*' \) -exec cp {} "$out/source/" \;
 done
 cp "$0" "$here/lib/deb-src.sh" "$here/lib/build-cache.sh" "$out/source/"
+# source_files <source package> <folder> <what it is>: the README's entry for
+# one source package: its files, and the form it was built in.
+source_files() {
+  if [ "$(cat "$2/form")" = debian ]; then
+    printf -- '- %s\n  %s\n' "$1_*.dsc, $1_*.orig.tar.gz and $1_*.debian.tar.xz: Debian's source" \
+      "package of $3, with its Debian changes."
+  else
+    printf -- '- %s\n  %s\n' "$1_*.dsc and $1_*.orig.tar.gz: Debian's source package of" \
+      "$3, built from the orig tarball alone."
+  fi
+}
 cat >"$out/source/README.txt" <<EOF
 The source of dosbox.exe and SDL.dll as shipped in data\\_dosbox\\ of KX Launcher.
 
-- dosbox_*.dsc and dosbox_$dosbox_version.orig.tar.gz: Debian's source package of
-  DOSBox $dosbox_version ($(cat "$work/dosbox/form" | sed 's/^debian$/with its Debian changes/; s/^orig$/built from the orig tarball alone/')).
-- libsdl1.2_*.dsc, libsdl1.2_*.orig.tar.gz, libsdl1.2_*.debian.tar.xz: Debian's
-  source package of SDL $sdl_version ($(cat "$work/sdl/form" | sed 's/^debian$/with its Debian changes/; s/^orig$/built from the orig tarball alone/')).
+$(source_files dosbox "$work/dosbox" "DOSBox $dosbox_version")
+$(source_files libsdl1.2 "$work/sdl" "SDL $sdl_version")
 - changes/: every change made to them for Windows.
 - build-dosbox-mingw.sh (with deb-src.sh and build-cache.sh): the script that
   built both, with Debian 12's mingw-w64 ($("$triplet-g++-posix" --version | head -n 1)).
