@@ -195,13 +195,10 @@ installs_and_plays() {
   printf 'saved' >"$installed/data/KX5/SAVE/GAME.001"
   printf 'cd /d "C:\\"\r\ndosbox -conf KX5.conf\r\n' >"$installed/data/_dosbox/rungam.bat"
 
-  # The uninstaller copies itself away and runs from there: the copy ends
-  # when its work is done (the Start-menu entry and the registry go after the
-  # program's files). The server ends a few seconds after the last program of
-  # the prefix.
+  # The copy the uninstaller runs from removes the Start-menu entry and the
+  # registry's after the program's files: all are gone once it has ended.
   note "uninstalling $installed"
-  "$wine_run" "$prefix" "$installed/Uninstall.exe" /S || fail "the uninstaller did not start its copy: it ended with $?"
-  timeout 90 "$wineserver" -w || fail "the uninstaller did not end: $(prefix_programs)"
+  run_uninstaller "$installed" || fail "the uninstaller ended with $?"
   note "the uninstaller and Wine's server ended"
   [ ! -e "$installed/kx-launcher.exe" ] && [ ! -e "$installed/Uninstall.exe" ] ||
     fail "the uninstaller left the program"

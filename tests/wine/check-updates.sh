@@ -161,25 +161,6 @@ check_case() {
   fi
 }
 
-# uninstall_in <folder>: runs the folder's Uninstall.exe silently, as the
-# entry in Windows' list of programs does, and waits for it. The uninstaller
-# copies itself to the temporary folder and runs from there; the server ends
-# a few seconds after the copy. NSIS's own part of it ends with 2 when that
-# copy did not start, before the uninstall touched anything (the launcher's
-# uninstaller never ends with 2 itself). Under load Wine now and then starts
-# no copy: that is noted and the uninstaller run once more; a second 2 is the
-# step's status.
-uninstall_in() {
-  local try
-  for try in 1 2; do
-    status=0
-    "$wine_run" "$prefix" "$1/Uninstall.exe" /S || status=$?
-    timeout 90 "$wineserver" -w || fail "the uninstaller of $1 did not end: $(prefix_programs)"
-    ((status == 2)) && [ -f "$1/Uninstall.exe" ] && [ -f "$1/kx-launcher.exe" ] || return 0
-    note "the uninstaller of $1 ended with 2 and removed nothing (try $try)"
-  done
-}
-
 # run_step <what>: old, new, "new other" (/D= the other folder), uninstall
 # (the registered install's uninstaller), "uninstall a copy" (the
 # uninstaller of a copy of the install), "remove games" (the player deletes
@@ -194,14 +175,14 @@ run_step() {
     uninstall)
       folder=$(unix_path "$(reg_value "$uninstall_key" InstallLocation)")
       note "uninstalling $folder"
-      uninstall_in "$folder"
+      run_uninstaller "$folder" || status=$?
       ;;
     "uninstall a copy")
       # A copy of the install, its uninstaller run: it removes the copy's
       # program, and leaves the entries, which lead to the install.
       folder=$(unix_path 'C:\Games\KX copy')
       cp -r "$(unix_path "$(reg_value "$uninstall_key" InstallLocation)")" "$folder"
-      uninstall_in "$folder"
+      run_uninstaller "$folder" || status=$?
       [ ! -e "$folder/kx-launcher.exe" ] && [ -f "$folder/data/KX5/SIERRA.EXE" ] ||
         fail "the copy's uninstaller left the program or took the games"
       rm -rf "$folder"

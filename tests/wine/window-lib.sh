@@ -228,6 +228,26 @@ prefix_programs() {
       "$(tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | sed -n 's/^DISPLAY=//p')"
   done
 }
+# run_uninstaller <folder>: the folder's Uninstall.exe run silently, as the
+# entry in Windows' list of programs runs it, until it and the server have
+# ended; returns its exit code. The uninstaller copies itself to the
+# temporary folder and runs from there; the copy ends when its work is done,
+# and the server a few seconds after the last program of the prefix. NSIS's
+# own part of it ends with 2 when that copy did not start, before anything
+# was removed (the launcher's uninstaller never ends with 2 itself). Under
+# load Wine now and then starts no copy: that is noted and the uninstaller
+# run once more; a second 2 is returned.
+run_uninstaller() {
+  local try code
+  for try in 1 2; do
+    code=0
+    "$wine_run" "$prefix" "$1/Uninstall.exe" /S || code=$?
+    timeout 90 "$wineserver" -w || fail "the uninstaller of $1 did not end: $(prefix_programs)"
+    ((code == 2)) && [ -f "$1/Uninstall.exe" ] && [ -f "$1/kx-launcher.exe" ] || return "$code"
+    note "the uninstaller of $1 ended with 2 and removed nothing (try $try)"
+  done
+  return "$code"
+}
 # What a play started that still runs, by program name, for a failure's message.
 play_programs() {
   local pid
