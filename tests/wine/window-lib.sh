@@ -176,10 +176,35 @@ run_launcher() {
 # waits for its main window; sets main_window and the client origin cx, cy.
 start_launcher() {
   run_launcher "$1"
-  wait_for 60 find_main || fail "the main window did not show; the launcher $(kill -0 "$wine_pid" 2>/dev/null && echo runs || echo ended); windows: $(window_names); X windows: $(xwininfo -root -children 2>/dev/null | grep -c '^ *0x'); Wine processes: $(prefix_programs)"
+  wait_for 60 find_main || {
+    keep_backtraces
+    fail "the main window did not show; the launcher $(kill -0 "$wine_pid" 2>/dev/null && echo runs || echo ended); windows: $(window_names); X windows: $(xwininfo -root -children 2>/dev/null | grep -c '^ *0x'); Wine processes: $(prefix_programs); the last modules it loaded: $(last_modules)"
+  }
   eval "$(xdotool getwindowgeometry --shell "$main_window")"
   cx=$X
   cy=$Y
+}
+
+# For a launcher that hangs: where every thread of the prefix's programs
+# waits (Wine's debugger), in backtraces.txt of the output folder, and on
+# standard error the launcher's threads, one line each, innermost call first
+# (a failure's folder may be gone with the machine it ran on).
+keep_backtraces() {
+  timeout 60 "$wine" winedbg --command "bt all" >"$out/backtraces.txt" 2>&1 ||
+    echo "(winedbg ended with $?)" >>"$out/backtraces.txt"
+  echo "the launcher's threads:" >&2
+  LC_ALL=C awk '
+    /^Backtracing for thread/ { if (line != "") print line; line = ""; mine = /kx-launcher\.exe\)/
+                                if (mine) line = "  " $4 ":" }
+    mine && /^(=>)? *[0-9]+ 0x/ { name = ($3 == "in") ? $4 : $3; sub(/\(.*/, "", name); line = line " " name }
+    END { if (line != "") print line }' "$out/backtraces.txt" >&2
+}
+# The last modules Wine's loader mapped in the launcher's run (its output file
+# keeps the loader's lines; the Wine programs it started are among them), the
+# newest last.
+last_modules() {
+  LC_ALL=C grep -a ':trace:loaddll:' "$out/launcher-output.txt" 2>/dev/null | tail -n 4 |
+    LC_ALL=C sed -n 's/.*Loaded L"\([^"]*\)".*/\1/p' | tr '\n' ' '
 }
 
 window_names() {
