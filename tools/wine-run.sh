@@ -35,6 +35,9 @@ fi
 export WINEPREFIX=$prefix
 export WINELOADER=$wine WINESERVER=$wineserver
 export WINEDEBUG=-all,+loaddll
+# A program watched through KX_WINE_OUTPUT's file (below) also keeps Wine's
+# errors there: what Wine failed to do for a program that hangs.
+if [ -n "${KX_WINE_OUTPUT:-}" ]; then WINEDEBUG=-all,err+all,+loaddll; fi
 loader_line='^[0-9a-f]*:trace:loaddll:'
 # No Mono and no Gecko: their installers would ask questions. No menu
 # builder: Wine would start it with each desktop and for each shortcut a

@@ -33,7 +33,7 @@ picture_desktop
 
 # The launcher chooses the driver; the player here has chosen none.
 unset SDL_VIDEODRIVER
-run_launcher "$folder/kx-launcher.exe"
+start_launcher "$folder/kx-launcher.exe"
 play_row_5
 check_play
 [ -n "$(prefix_pids '(^|[/\\])dosbox(\.exe)? ')" ] || fail "DOSBox ended"

@@ -44,8 +44,7 @@ end_server
 
 start_desktop "$size" 40
 note "desktop $DISPLAY, $size, $dpi dpi"
-run_launcher "$folder/kx-launcher.exe"
-wait_for 60 find_main || fail "the main window did not show; windows: $(window_names)"
+start_launcher "$folder/kx-launcher.exe"
 
 # frame_of <window>: "width height x y" of the window below the root that
 # holds it (the window manager's frame).

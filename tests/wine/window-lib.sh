@@ -162,28 +162,50 @@ end_server() {
 }
 
 # run_launcher <kx-launcher.exe>: starts it with Qt's windows platform on the
-# display, its process id in wine_pid.
+# display, its process id in wine_pid. Its output (Wine's loader lines and
+# errors among it) is added to launcher-output.txt; launcher_output prints
+# what this start added.
 run_launcher() {
   note "starting $1"
+  output_from=$(stat -c %s "$out/launcher-output.txt" 2>/dev/null || echo 0)
   (
     unset QT_QPA_PLATFORM
     KX_WINE_OUTPUT=$out/launcher-output.txt KX_WINE_DISPLAY=$DISPLAY exec "$wine_run" "$prefix" "$1"
   ) >>"$out/launcher-output.txt" 2>&1 &
   wine_pid=$!
 }
+launcher_output() { tail -c +$((output_from + 1)) "$out/launcher-output.txt" 2>/dev/null | tr -d '\r'; }
 
 # start_launcher <kx-launcher.exe>: starts it with Qt's windows platform and
 # waits for its main window; sets main_window and the client origin cx, cy.
+# Wine starts its desktop (explorer.exe /desktop) when a program of a new
+# server first asks for a window; under load it now and then fails to start
+# that program, as it fails to start others (tools/wine-run.sh), and the
+# launcher then runs with no window on the display. Wine says so in its
+# errors; that start is noted, the launcher and the server ended and the
+# launcher started once more. A second such failure fails the check.
 start_launcher() {
-  run_launcher "$1"
-  wait_for 60 find_main || {
+  local try
+  for try in 1 2; do
+    run_launcher "$1"
+    wait_for 60 main_or_no_desktop || true
+    find_main && break
+    if ((try == 1)) && no_desktop; then
+      echo "Wine did not start its desktop for the launcher ($(wine_errors)); starting the launcher once more" >&2
+      note "Wine did not start its desktop: $(wine_errors)"
+      kill "$wine_pid" 2>/dev/null || true
+      end_server
+      continue
+    fi
     keep_backtraces
-    fail "the main window did not show; the launcher $(kill -0 "$wine_pid" 2>/dev/null && echo runs || echo ended); windows: $(window_names); X windows: $(xwininfo -root -children 2>/dev/null | grep -c '^ *0x'); Wine processes: $(prefix_programs); the last modules it loaded: $(last_modules)"
-  }
+    fail "the main window did not show; the launcher $(kill -0 "$wine_pid" 2>/dev/null && echo runs || echo ended); windows: $(window_names); X windows: $(xwininfo -root -children 2>/dev/null | grep -c '^ *0x'); Wine processes: $(prefix_programs); the last modules it loaded: $(last_modules); Wine's last errors: $(wine_errors)"
+  done
   eval "$(xdotool getwindowgeometry --shell "$main_window")"
   cx=$X
   cy=$Y
 }
+no_desktop() { launcher_output | LC_ALL=C grep -aq ':err:win:get_desktop_window failed to start explorer'; }
+main_or_no_desktop() { find_main || no_desktop; }
 
 # For a launcher that hangs: where every thread of the prefix's programs
 # waits (Wine's debugger), in backtraces.txt of the output folder, and on
@@ -199,13 +221,14 @@ keep_backtraces() {
     mine && /^(=>)? *[0-9]+ 0x/ { name = ($3 == "in") ? $4 : $3; sub(/\(.*/, "", name); line = line " " name }
     END { if (line != "") print line }' "$out/backtraces.txt" >&2
 }
-# The last modules Wine's loader mapped in the launcher's run (its output file
-# keeps the loader's lines; the Wine programs it started are among them), the
-# newest last.
+# The last modules Wine's loader mapped in the launcher's run (the Wine
+# programs it started are among them), the newest last, and the last errors
+# Wine wrote there (but the menu builder's, which tools/wine-run.sh turns off).
 last_modules() {
-  LC_ALL=C grep -a ':trace:loaddll:' "$out/launcher-output.txt" 2>/dev/null | tail -n 4 |
+  launcher_output | LC_ALL=C grep -a ':trace:loaddll:' | tail -n 4 |
     LC_ALL=C sed -n 's/.*Loaded L"\([^"]*\)".*/\1/p' | tr '\n' ' '
 }
+wine_errors() { launcher_output | LC_ALL=C grep -a ':err:' | LC_ALL=C grep -av winemenubuilder | tail -n 5 | tr '\n' ' '; }
 
 window_names() {
   local w
