@@ -159,7 +159,7 @@ if $russian; then
   mkdir -p "$profile/Downloads"
   (cd "$profile/Downloads" && unzip -q "$zip")
   downloaded=$profile/Downloads/kx-launcher
-  run_launcher "$downloaded/kx-launcher.exe"
+  launch_until 20 box_shown "its message box" "$downloaded/kx-launcher.exe"
   answer_box zip-in-downloads "on the Russian letters of $(winpath "$downloaded")"
   launcher_ended 30 || fail "the launcher in Downloads did not end after its message"
   ! is_shown '^KX Launcher 0\.1b$' || fail "the launcher in Downloads showed its window"

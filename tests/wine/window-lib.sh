@@ -178,18 +178,27 @@ launcher_output() { tail -c +$((output_from + 1)) "$out/launcher-output.txt" 2>/
 
 # start_launcher <kx-launcher.exe>: starts it with Qt's windows platform and
 # waits for its main window; sets main_window and the client origin cx, cy.
+start_launcher() {
+  launch_until 60 find_main "the main window" "$1"
+  eval "$(xdotool getwindowgeometry --shell "$main_window")"
+  cx=$X
+  cy=$Y
+}
+
+# launch_until <seconds> <test> <what shows> <kx-launcher.exe>: starts it and
+# waits until the test succeeds (the window the start should show is there).
 # Wine starts its desktop (explorer.exe /desktop) when a program of a new
 # server first asks for a window; under load it now and then fails to start
 # that program, as it fails to start others (tools/wine-run.sh), and the
 # launcher then runs with no window on the display. Wine says so in its
 # errors; that start is noted, the launcher and the server ended and the
 # launcher started once more. A second such failure fails the check.
-start_launcher() {
-  local try
+launch_until() {
+  local seconds=$1 shows=$2 what=$3 try
   for try in 1 2; do
-    run_launcher "$1"
-    wait_for 60 main_or_no_desktop || true
-    find_main && break
+    run_launcher "$4"
+    wait_for "$seconds" shows_or_no_desktop "$shows" || true
+    "$shows" && return 0
     if ((try == 1)) && no_desktop; then
       echo "Wine did not start its desktop for the launcher ($(wine_errors)); starting the launcher once more" >&2
       note "Wine did not start its desktop: $(wine_errors)"
@@ -198,14 +207,11 @@ start_launcher() {
       continue
     fi
     keep_backtraces
-    fail "the main window did not show; the launcher $(kill -0 "$wine_pid" 2>/dev/null && echo runs || echo ended); windows: $(window_names); X windows: $(xwininfo -root -children 2>/dev/null | grep -c '^ *0x'); Wine processes: $(prefix_programs); the last modules it loaded: $(last_modules); Wine's last errors: $(wine_errors)"
+    fail "$what did not show; the launcher $(kill -0 "$wine_pid" 2>/dev/null && echo runs || echo ended); windows: $(window_names); X windows: $(xwininfo -root -children 2>/dev/null | grep -c '^ *0x'); Wine processes: $(prefix_programs); the last modules it loaded: $(last_modules); Wine's last errors: $(wine_errors)"
   done
-  eval "$(xdotool getwindowgeometry --shell "$main_window")"
-  cx=$X
-  cy=$Y
 }
 no_desktop() { launcher_output | LC_ALL=C grep -aq ':err:win:get_desktop_window failed to start explorer'; }
-main_or_no_desktop() { find_main || no_desktop; }
+shows_or_no_desktop() { "$1" || no_desktop; }
 
 # For a launcher that hangs: where every thread of the prefix's programs
 # waits (Wine's debugger), in backtraces.txt of the output folder, and on
@@ -325,6 +331,8 @@ answer_box() {
   keys_to "$(shown_window "$title")" key Return
   wait_for 20 is_gone "$title" || fail "the box $2 did not close on Enter"
 }
+# The launcher's message or error box shows.
+box_shown() { is_shown '^KX Launcher$'; }
 
 shot_count=0
 shot() { # <name>: saves the screen as NN-name.png and keeps it as $screen
