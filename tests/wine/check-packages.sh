@@ -110,7 +110,7 @@ plays_game_2() {
   click $((232 + 37)) $((row_top[2] + 12))
   printf 'KX2 OK\r\n' >"$work/proof.txt"
   wait_for 60 cmp -s "$done" "$work/proof.txt" ||
-    fail "DOSBox did not run game 2's program: $(cat "$done" 2>/dev/null || echo no DONE.TXT); windows: $(window_names); the launcher's box: $(is_shown '^KX Launcher$' && echo shown || echo none); running: $(play_programs); DOSBox wrote: $(dosbox_output "$1")"
+    fail "DOSBox did not run game 2's program: $(cat "$done" 2>/dev/null || echo no DONE.TXT); windows: $(window_names); the launcher's box: $(box_shown && echo shown || echo none); running: $(play_programs); DOSBox wrote: $(dosbox_output "$1")"
   wait_for 20 is_shown '^DOSBox' || fail "no DOSBox window; windows: $(window_names)"
   # SDL keeps DOSBox's output beside it, where the launcher quotes it from.
   grep -q 'DOSBox' "$1/data/_dosbox/stdout.txt" 2>/dev/null ||

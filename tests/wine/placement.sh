@@ -93,9 +93,9 @@ cy=$((fy + caption))
 scaled() { echo $(($1 * dpi / 96)); }
 read -r screen_w screen_h < <(xwininfo -root | awk -F: '/Width/ {w=$2+0} /Height/ {h=$2+0} END {print w, h}')
 box_centred() { # <shot name> <what it is for>
-  local title='^KX Launcher$' box bw bh bx by
-  wait_for 20 is_shown "$title" || fail "no box $2"
-  box=$(shown_window "$title")
+  local box bw bh bx by
+  wait_for 20 box_shown || fail "no box $2"
+  box=$(shown_window "$box_title")
   wait_for 20 desktop_managed "$(printf '0x%x' "$box")" || fail "openbox did not take the box $2"
   sleep 0.5
   read -r bw bh bx by < <(frame_of "$box")
@@ -105,7 +105,7 @@ box_centred() { # <shot name> <what it is for>
   echo "the box $2: frame ${bw}x$bh at $bx,$by, its centre off the screen's by $((off_x / 2)),$((off_y / 2))"
   ((${off_x#-} <= 4 && ${off_y#-} <= 4 + border)) || fail "the box $2 (${bw}x$bh at $bx,$by) is not centred on ${screen_w}x$screen_h"
   keys_to "$box" key Return
-  wait_for 20 is_gone "$title" || fail "the box $2 did not close on Enter"
+  wait_for 20 is_gone "$box_title" || fail "the box $2 did not close on Enter"
 }
 sleep 1 # the first poll has enabled row 2's play button
 click "$(scaled $((232 + 37)))" "$(scaled $((row_top[2] + 12)))"

@@ -321,18 +321,18 @@ shown_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 
 is_shown() { [ -n "$(shown_window "$1")" ]; }
 is_gone() { ! is_shown "$1"; }
 
+# The title of the launcher's message and error boxes: the program's.
+box_title='^KX Launcher$'
+box_shown() { is_shown "$box_title"; }
+
 # answer_box <shot name> <what it is for>: waits for the launcher's message or
-# error box (its title is the program's), keeps a screenshot of it and closes
-# it with Enter.
+# error box, keeps a screenshot of it and closes it with Enter.
 answer_box() {
-  local title='^KX Launcher$'
-  wait_for 20 is_shown "$title" || fail "no box $2"
+  wait_for 20 box_shown || fail "no box $2"
   shot "$1"
-  keys_to "$(shown_window "$title")" key Return
-  wait_for 20 is_gone "$title" || fail "the box $2 did not close on Enter"
+  keys_to "$(shown_window "$box_title")" key Return
+  wait_for 20 is_gone "$box_title" || fail "the box $2 did not close on Enter"
 }
-# The launcher's message or error box shows.
-box_shown() { is_shown '^KX Launcher$'; }
 
 shot_count=0
 shot() { # <name>: saves the screen as NN-name.png and keeps it as $screen
